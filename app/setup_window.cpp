@@ -1,0 +1,54 @@
+#include "app/app.h"
+#include "graph/refresh_cycle.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+
+Fl_Window* setup_window;
+Fl_Value_Slider* interval_slider;
+double refresh_interval = 20.0;
+
+static const int LABEL_SIZE = 12;
+static const int SLIDER_VALUE_SIZE = 14;
+static const double SHORTEST_INTERVAL = 1.0;
+static const double LONGEST_INTERVAL = 60.0;
+static const double DEFAULT_INTERVAL = 20.0;
+
+static Fl_Button* add_button(Fl_Button* button, Fl_Callback* callback) {
+    button->labelsize(LABEL_SIZE);
+    button->callback(callback);
+    return button;
+}
+
+Fl_Window* make_setup_window() {
+    Fl_Window* window = new Fl_Window(330, 80, "KELDA - setup");
+    window->labelsize(LABEL_SIZE);
+
+    interval_slider = new Fl_Value_Slider(10, 20, 310, 20, "Refresh interval (in seconds):");
+    interval_slider->type(FL_HOR_NICE_SLIDER);
+    interval_slider->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
+    interval_slider->labelsize(LABEL_SIZE);
+    interval_slider->textfont(FL_HELVETICA_BOLD);
+    interval_slider->textsize(SLIDER_VALUE_SIZE);
+    interval_slider->bounds(SHORTEST_INTERVAL, LONGEST_INTERVAL);
+    interval_slider->precision(0);
+    interval_slider->value(DEFAULT_INTERVAL);
+
+    add_button(new Fl_Return_Button(10, 50, 70, 20, "Start"), start_cb)->take_focus();
+    add_button(new Fl_Button(90, 50, 70, 20, "Help"), show_help_cb);
+    add_button(new Fl_Button(170, 50, 70, 20, "Info"), show_info_cb);
+    add_button(new Fl_Button(250, 50, 70, 20, "Quit"), quit_cb);
+
+    window->end();
+    return window;
+}
+
+void start_cb(Fl_Widget*, void*) {
+    refresh_interval = interval_slider->value();
+    monitor_window->show();
+    setup_window->hide();
+    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+}

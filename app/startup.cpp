@@ -1,0 +1,57 @@
+#include "app/app.h"
+#include "graph/load_history.h"
+#include "platform/system_services.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Help_View.H>
+#include <FL/Fl_Window.H>
+
+static const char DEFAULT_SCHEME[] = "plastic";
+static const int HELP_TEXT_POINT_SIZE = 14;
+
+static HICON load_program_icon() { return LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(APP_ICON_ID)); }
+
+void start_up(int argc, char** argv) {
+    // Any argument at all asks for the toolkit's plain look, for screens with
+    // few colours; its text is never examined.
+    if (argc == 1) Fl::scheme(DEFAULT_SCHEME);
+
+    info_window = make_info_window();
+    help_window = make_help_window();
+    help_view->textsize(HELP_TEXT_POINT_SIZE);
+    help_view->textfont(FL_HELVETICA);
+    build_help_document(help_text);
+    help_view->value(help_text);
+
+    Fl_Window* setup = make_setup_window();
+    set_window_icon(setup, load_program_icon());
+    setup_window = setup;
+    // Only the program name reaches the toolkit, so none of its own
+    // command-line options (-geometry, -scheme, ...) is interpreted.
+    char* program_name_only[] = {argv[0], nullptr};
+    setup_window->show(1, program_name_only);
+
+    Fl_Window* monitor = make_monitor_window();
+    set_window_icon(monitor, load_program_icon());
+    monitor_window = monitor;
+}
+
+void shut_down() {
+    // Reverse order of creation; each window deletes its own widgets.
+    delete monitor_window;
+    monitor_window = nullptr;
+    delete setup_window;
+    setup_window = nullptr;
+}
+
+int run_program(int argc, char** argv) {
+    start_up(argc, argv);
+    int status = Fl::run();
+    shut_down();
+    return status;
+}
+
+void quit_cb(Fl_Widget*, void*) {
+    while (Fl_Window* shown = Fl::first_window()) shown->hide();
+}

@@ -1,0 +1,3 @@
+#include "graph/refresh_cycle.h"
+
+void refresh_tick(void*) {}

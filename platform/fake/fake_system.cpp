@@ -1,0 +1,144 @@
+#include "platform/fake/fake_system.h"
+
+#include <cstring>
+#include <string>
+
+static std::vector<fake_process> processes;
+static bool enum_fails = false;
+static std::vector<DWORD> loads;
+static size_t next_load = 0;
+static int load_queries = 0;
+static std::vector<std::string> calls;
+static std::vector<fake_message_box> message_boxes;
+
+struct fake_handle {
+    const fake_process* process;
+    bool open;
+};
+static std::vector<fake_handle*> handles;
+// A scan opens a matching process twice in a row; an open of the pid opened
+// last since the list was taken is the second one.
+static bool any_opened = false;
+static DWORD last_opened_pid = 0;
+
+void fake_reset() {
+    processes.clear();
+    enum_fails = false;
+    loads.clear();
+    next_load = 0;
+    load_queries = 0;
+    calls.clear();
+    message_boxes.clear();
+    for (fake_handle* handle : handles) delete handle;
+    handles.clear();
+    any_opened = false;
+}
+
+void fake_set_processes(const std::vector<fake_process>& table) { processes = table; }
+void fake_set_enum_fails(bool fails) { enum_fails = fails; }
+void fake_set_loads(const std::vector<DWORD>& sequence) {
+    loads = sequence;
+    next_load = 0;
+}
+
+int fake_open_handles() {
+    int open = 0;
+    for (const fake_handle* handle : handles) open += handle->open;
+    return open;
+}
+int fake_load_queries() { return load_queries; }
+const std::vector<std::string>& fake_calls() { return calls; }
+const std::vector<fake_message_box>& fake_message_boxes() { return message_boxes; }
+
+static void record(const char* call, DWORD pid) { calls.push_back(std::string(call) + " " + std::to_string(pid)); }
+
+static fake_handle* open_handle(HANDLE handle) {
+    for (fake_handle* known : handles)
+        if (known == handle && known->open) return known;
+    return nullptr;
+}
+
+BOOL EnumProcesses(DWORD* ids, DWORD cb, DWORD* bytes_returned) {
+    calls.push_back("EnumProcesses");
+    any_opened = false;
+    if (enum_fails) return FALSE;
+    DWORD room = cb / sizeof(DWORD);
+    DWORD count = 0;
+    for (; count < room && count < processes.size(); ++count) ids[count] = processes[count].pid;
+    *bytes_returned = count * sizeof(DWORD);
+    return TRUE;
+}
+
+HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id) {
+    record("OpenProcess", process_id);
+    if (desired_access != (PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) || inherit_handle) return nullptr;
+    for (const fake_process& process : processes) {
+        if (process.pid != process_id) continue;
+        bool second_open = any_opened && last_opened_pid == process_id;
+        any_opened = true;
+        last_opened_pid = process_id;
+        unsigned refusal = second_open ? FAIL_SECOND_OPEN : FAIL_FIRST_OPEN;
+        if (process.failures & refusal) return nullptr;
+        handles.push_back(new fake_handle{&process, true});
+        return handles.back();
+    }
+    return nullptr;
+}
+
+BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD cb, DWORD* bytes_needed) {
+    fake_handle* handle = open_handle(process);
+    if (!handle) return FALSE;
+    record("EnumProcessModules", handle->process->pid);
+    if ((handle->process->failures & FAIL_MODULES) || cb < sizeof(HMODULE)) return FALSE;
+    modules[0] = reinterpret_cast<HMODULE>(handle);
+    *bytes_needed = sizeof(HMODULE);
+    return TRUE;
+}
+
+DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD size) {
+    fake_handle* handle = open_handle(process);
+    if (!handle || size == 0) return 0;
+    record("GetModuleBaseNameA", handle->process->pid);
+    if (module != reinterpret_cast<HMODULE>(handle) || (handle->process->failures & FAIL_NAME)) return 0;
+    DWORD length = static_cast<DWORD>(handle->process->name.size());
+    if (length > size - 1) length = size - 1;
+    std::memcpy(base_name, handle->process->name.data(), length);
+    base_name[length] = '\0';
+    return length;
+}
+
+BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb) {
+    fake_handle* handle = open_handle(process);
+    if (!handle) return FALSE;
+    record("GetProcessMemoryInfo", handle->process->pid);
+    if ((handle->process->failures & FAIL_MEMORY) || cb != sizeof *counters) return FALSE;
+    *counters = PROCESS_MEMORY_COUNTERS{};
+    counters->cb = sizeof *counters;
+    counters->WorkingSetSize = handle->process->working_set;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE object) {
+    fake_handle* handle = open_handle(object);
+    if (!handle) return FALSE;
+    record("CloseHandle", handle->process->pid);
+    handle->open = false;
+    return TRUE;
+}
+
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
+    ++load_queries;
+    if (loads.empty() || status->dwLength != sizeof *status) return FALSE;
+    status->dwMemoryLoad = loads[next_load];
+    if (next_load + 1 < loads.size()) ++next_load;
+    return TRUE;
+}
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    message_boxes.push_back({caption, text, type});
+    return 1;  // IDOK
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
+HMODULE GetModuleHandleA(LPCSTR) { return nullptr; }
+void set_window_icon(Fl_Window*, HICON) {}

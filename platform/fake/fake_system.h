@@ -1,0 +1,46 @@
+// A scripted operating system for tests: a process table, a sequence of
+// memory loads, and a record of what the program asked and showed.
+#pragma once
+
+#include "platform/system_services.h"
+
+#include <string>
+#include <vector>
+
+// Which calls fail for one process.
+enum fake_failure : unsigned {
+    FAIL_NOTHING = 0,
+    FAIL_FIRST_OPEN = 1 << 0,
+    FAIL_MODULES = 1 << 1,
+    FAIL_NAME = 1 << 2,  // the name query writes nothing
+    FAIL_SECOND_OPEN = 1 << 3,
+    FAIL_MEMORY = 1 << 4,
+};
+
+struct fake_process {
+    DWORD pid;
+    std::string name;
+    SIZE_T working_set;
+    unsigned failures;
+};
+
+// Back to an empty table, no loads, nothing recorded.
+void fake_reset();
+void fake_set_processes(const std::vector<fake_process>& processes);
+void fake_set_enum_fails(bool fails);
+// Each query takes the next load; the last one repeats. With none the query fails.
+void fake_set_loads(const std::vector<DWORD>& loads);
+
+int fake_open_handles();
+int fake_load_queries();
+// Every call to the process functions, in order: "EnumProcesses",
+// "OpenProcess 7", "EnumProcessModules 7", "GetModuleBaseNameA 7",
+// "GetProcessMemoryInfo 7", "CloseHandle 7".
+const std::vector<std::string>& fake_calls();
+struct fake_message_box {
+    std::string caption;
+    std::string text;
+    UINT type;
+};
+// Every message box shown, in order; each returns at once.
+const std::vector<fake_message_box>& fake_message_boxes();

@@ -1,0 +1,100 @@
+// The one door from the program to the operating system.
+//
+// The process scan and the memory query are written once, against the Win32
+// calls. On Windows these are the real ones; elsewhere this header declares a
+// stand-in for the few names the program uses, with Windows' widths (DWORD is
+// 32 bits, SIZE_T is pointer-wide), and a backend folder supplies them.
+#pragma once
+
+#ifdef _WIN32
+
+#include <windows.h>
+#include <psapi.h>
+
+#else
+
+#include <cstddef>
+#include <cstdint>
+
+typedef uint32_t DWORD;
+typedef uint64_t DWORDLONG;
+typedef int BOOL;
+typedef unsigned int UINT;
+typedef size_t SIZE_T;
+typedef void* HANDLE;
+typedef void* HWND;
+typedef void* HICON;
+typedef struct kelda_module* HMODULE;
+typedef HMODULE HINSTANCE;
+typedef const char* LPCSTR;
+typedef char* LPSTR;
+
+#define TRUE 1
+#define FALSE 0
+
+constexpr DWORD PROCESS_VM_READ = 0x0010;
+constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_ICONERROR = 0x00000010;
+
+#define MAKEINTRESOURCEA(id) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(id)))
+
+struct PROCESS_MEMORY_COUNTERS {
+    DWORD cb;
+    DWORD PageFaultCount;
+    SIZE_T PeakWorkingSetSize;
+    SIZE_T WorkingSetSize;
+    SIZE_T QuotaPeakPagedPoolUsage;
+    SIZE_T QuotaPagedPoolUsage;
+    SIZE_T QuotaPeakNonPagedPoolUsage;
+    SIZE_T QuotaNonPagedPoolUsage;
+    SIZE_T PagefileUsage;
+    SIZE_T PeakPagefileUsage;
+};
+
+struct MEMORYSTATUSEX {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    DWORDLONG ullTotalPhys;
+    DWORDLONG ullAvailPhys;
+    DWORDLONG ullTotalPageFile;
+    DWORDLONG ullAvailPageFile;
+    DWORDLONG ullTotalVirtual;
+    DWORDLONG ullAvailVirtual;
+    DWORDLONG ullAvailExtendedVirtual;
+};
+
+// Fills `ids` with up to cb / 4 process ids and sets *bytes_returned to the
+// bytes written; a full list means there may be more. FALSE on failure.
+BOOL EnumProcesses(DWORD* ids, DWORD cb, DWORD* bytes_returned);
+// Null when the process cannot be opened.
+HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id);
+// The first module of the process is its program file.
+BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD cb, DWORD* bytes_needed);
+// The program's file name without its folder, cut to `size` with a terminator;
+// returns the characters written, 0 when nothing was.
+DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD size);
+BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb);
+BOOL CloseHandle(HANDLE object);
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+HICON LoadIconA(HINSTANCE instance, LPCSTR icon_name);
+HMODULE GetModuleHandleA(LPCSTR module_name);
+
+#endif
+
+class Fl_Window;
+
+constexpr int APP_ICON_ID = 101;
+
+// The physical-memory load in whole percent, 0 to 100. When the system
+// refuses the query it repeats the last load it read (50 before any), so a
+// failed query draws a flat line and never moves the graph's zoom.
+double memory_load_percent();
+
+// The program's one message box: caption "Orvane", error icon, one OK
+// button, modal; returns when the user has dismissed it.
+void error_box(const char* text);
+
+// FLTK takes a window icon in a different form on each system.
+void set_window_icon(Fl_Window* window, HICON icon);
