@@ -9,6 +9,3 @@ BOOL GetProcessMemoryInfo(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD) { return FALS
 BOOL CloseHandle(HANDLE) { return FALSE; }
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX*) { return FALSE; }
 int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) { return 1; }
-HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
-HMODULE GetModuleHandleA(LPCSTR) { return nullptr; }
-void set_window_icon(Fl_Window*, HICON) {}
