@@ -1,0 +1,137 @@
+#include "app/app.h"
+#include "graph/refresh_cycle.h"
+#include "platform/fake/fake_system.h"
+#include "tests/app/find_widget.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <typeinfo>
+
+namespace {
+
+class SetupWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_reset();
+        fake_set_loads({40});
+        static char program_name[] = "kelda";
+        static char* argv[] = {program_name, nullptr};
+        start_up(1, argv);
+    }
+};
+
+struct WidgetCase {
+    const char* label;
+    const std::type_info& type;
+    int x, y, w, h;
+    Fl_Callback* callback;
+};
+
+TEST_F(SetupWindow, HasItsWidgetsInOrderWhereTheLayoutPutsThem) {
+    const WidgetCase widgets[] = {
+        {"Refresh interval (in seconds):", typeid(Fl_Value_Slider), 10, 20, 310, 20, nullptr},
+        {"Start", typeid(Fl_Return_Button), 10, 50, 70, 20, start_cb},
+        {"Help", typeid(Fl_Button), 90, 50, 70, 20, show_help_cb},
+        {"Info", typeid(Fl_Button), 170, 50, 70, 20, show_info_cb},
+        {"Quit", typeid(Fl_Button), 250, 50, 70, 20, quit_cb},
+    };
+    EXPECT_EQ(setup_window->w(), 330);
+    EXPECT_EQ(setup_window->h(), 80);
+    EXPECT_EQ(setup_window->labelsize(), 12);
+    EXPECT_EQ(setup_window->resizable(), nullptr);
+    ASSERT_EQ(setup_window->children(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const WidgetCase& expected = widgets[i];
+        Fl_Widget* widget = setup_window->child(i);
+        SCOPED_TRACE(expected.label);
+        EXPECT_STREQ(widget->label(), expected.label);
+        EXPECT_EQ(typeid(*widget), expected.type);
+        EXPECT_EQ(widget->x(), expected.x);
+        EXPECT_EQ(widget->y(), expected.y);
+        EXPECT_EQ(widget->w(), expected.w);
+        EXPECT_EQ(widget->h(), expected.h);
+        EXPECT_EQ(widget->labelsize(), 12);
+        if (expected.callback) EXPECT_EQ(widget->callback(), expected.callback);
+    }
+    EXPECT_EQ(Fl::focus(), find_widget(setup_window, "Start"));
+}
+
+TEST_F(SetupWindow, SliderOffersWholeSecondsFromOneToSixtyStartingAtTwenty) {
+    EXPECT_EQ(interval_slider->type(), FL_HOR_NICE_SLIDER);
+    EXPECT_EQ(interval_slider->align(), FL_ALIGN_TOP | FL_ALIGN_LEFT);
+    EXPECT_EQ(interval_slider->textfont(), FL_HELVETICA_BOLD);
+    EXPECT_EQ(interval_slider->textsize(), 14);
+    EXPECT_EQ(interval_slider->minimum(), 1.0);
+    EXPECT_EQ(interval_slider->maximum(), 60.0);
+    EXPECT_EQ(interval_slider->step(), 1.0);
+    EXPECT_EQ(interval_slider->value(), 20.0);
+    EXPECT_EQ(interval_slider->clamp(75.0), 60.0);
+    EXPECT_EQ(interval_slider->round(7.4), 7.0);
+    EXPECT_EQ(refresh_interval, 20.0);
+}
+
+class StartAtInterval : public SetupWindow, public ::testing::WithParamInterface<double> {};
+
+TEST_P(StartAtInterval, TakesTheIntervalShowsTheMonitorAndArmsOneFirstTick) {
+    interval_slider->value(GetParam());
+    find_widget(setup_window, "Start")->do_callback();
+
+    EXPECT_EQ(refresh_interval, GetParam());
+    EXPECT_TRUE(monitor_window->shown());
+    EXPECT_FALSE(setup_window->shown());
+    EXPECT_TRUE(Fl::has_timeout(refresh_tick));
+    EXPECT_EQ(fake_load_queries(), 0);
+
+    // A single armed timeout expires once, 0.2 s later, and its burst takes
+    // ten samples; a second one would take an eleventh.
+    for (int waits = 0; waits < 20 && fake_load_queries() == 0; ++waits) Fl::wait(0.05);
+    Fl::wait(0.1);
+    EXPECT_EQ(fake_load_queries(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slider, StartAtInterval, ::testing::Values(1.0, 20.0, 60.0));
+
+class EnterKey : public SetupWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EnterKey, ActsAsStart) {
+    static char carriage_return[] = "\r";
+    Fl::e_keysym = GetParam();
+    Fl::e_text = carriage_return;
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, setup_window);
+
+    EXPECT_TRUE(monitor_window->shown());
+    EXPECT_FALSE(setup_window->shown());
+    EXPECT_TRUE(Fl::has_timeout(refresh_tick));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainAndKeypad, EnterKey, ::testing::Values(FL_Enter, FL_KP_Enter));
+
+TEST_F(SetupWindow, HelpAndInfoShowTheirWindows) {
+    find_widget(setup_window, "Help")->do_callback();
+    find_widget(setup_window, "Info")->do_callback();
+    EXPECT_TRUE(help_window->shown());
+    EXPECT_TRUE(info_window->shown());
+}
+
+TEST_F(SetupWindow, QuitInTheMonitorWindowHidesEveryWindowAndTheLoopReturnsZero) {
+    find_widget(setup_window, "Start")->do_callback();
+    show_help_cb(nullptr, nullptr);
+    show_info_cb(nullptr, nullptr);
+    ASSERT_EQ(shown_window_count(), 3);
+
+    Fl_Widget* quit = find_widget(monitor_window, "Quit");
+    ASSERT_NE(quit, nullptr);
+    Fl::add_timeout(0.05, [](void* button) { static_cast<Fl_Widget*>(button)->do_callback(); }, quit);
+    EXPECT_EQ(Fl::run(), 0);
+    EXPECT_EQ(shown_window_count(), 0);
+}
+
+}  // namespace

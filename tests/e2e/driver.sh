@@ -1,0 +1,81 @@
+# Shared by the end-to-end tests: sourced, not run. Drives the built program
+# on a virtual display of its own with a window manager, as on a desktop.
+
+set -euo pipefail
+
+# Re-runs the calling script on a display of its own, so that no other test's
+# windows take the focus.
+if [ -z "${KELDA_E2E_DISPLAY:-}" ]; then
+  export KELDA_E2E_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+KELDA=$(realpath "$1")
+WORK=$(mktemp -d)
+cd "$WORK"
+KELDA_PID=
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$WORK/failure.png" 2>/dev/null && echo "screenshot: $WORK/failure.png" >&2
+  exit 1
+}
+
+cleanup() {
+  [ -n "$KELDA_PID" ] && kill "$KELDA_PID" 2>/dev/null
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+start_window_manager() {
+  openbox --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do [ -e "$WORK/wm-ready" ] && return 0; sleep 0.1; done
+  fail "the window manager did not start"
+}
+
+start_kelda() {
+  "$KELDA" "$@" &
+  KELDA_PID=$!
+}
+
+# Prints the id of the visible window with exactly this title, waiting for it.
+visible_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no visible window titled '$1'"
+}
+
+visible_kelda_titles() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^KELDA' 2>/dev/null || true); do
+    xdotool getwindowname "$id"
+  done | sort
+}
+
+wait_until_hidden() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window '$1' is still visible"
+}
+
+click_in() {  # window x y
+  xdotool windowactivate --sync "$1" mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Waits for the program to end and checks its exit status.
+expect_exit_status() {
+  local status=0
+  for _ in $(seq 100); do kill -0 "$KELDA_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$KELDA_PID" 2>/dev/null && fail "the program is still running"
+  wait "$KELDA_PID" || status=$?
+  KELDA_PID=
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
