@@ -7,14 +7,24 @@ Fl_Double_Window* help_window;
 Fl_Help_View* help_view;
 char help_text[HELP_TEXT_SIZE];
 
+static const int LABEL_SIZE = 12;
+// Pale yellow, RGB 255, 255, 127 in the toolkit's colour cube. The viewer
+// takes its page background from the widget colour each time it lays out the
+// document, so this must be set before start-up loads the text.
+static const Fl_Color PAGE_COLOUR = 175;
+
 Fl_Double_Window* make_help_window() {
     Fl_Double_Window* window = new Fl_Double_Window(710, 445, "KELDA - help");
-    window->labelsize(12);
+    window->labelsize(LABEL_SIZE);
+
     help_view = new Fl_Help_View(5, 5, 700, 435);
+    help_view->labelsize(LABEL_SIZE);
+    help_view->color(PAGE_COLOUR);
+
     window->end();
     return window;
 }
 
-void build_help_document(char* out) { out[0] = '\0'; }
-
+// On a window that is already shown, show() raises it and restores it from
+// the task bar, so there is only ever the one help window.
 void show_help_cb(Fl_Widget*, void*) { help_window->show(); }
