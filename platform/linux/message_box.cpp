@@ -1,0 +1,28 @@
+// The program's one message box, as an FLTK alert.
+#include "platform/system_services.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl_Widget.H>
+#include <FL/fl_ask.H>
+
+static const int IDOK = 1;
+static const char OK_LABEL[] = "OK";
+static const char ERROR_MARK[] = "X";
+static const Fl_Color ERROR_MARK_COLOR = FL_RED;
+
+// FLTK's alert offers "Close" and a "!"; a single-button choice with our own
+// mark says OK with an error icon. The icon box is FLTK's shared one, so its
+// look is put back afterwards. Only the error style is ever asked for.
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+    Fl_Widget* icon = fl_message_icon();
+    const char* saved_label = icon->label();
+    const Fl_Color saved_color = icon->labelcolor();
+    icon->label(ERROR_MARK);
+    icon->labelcolor(ERROR_MARK_COLOR);
+    fl_message_title(caption);
+    fl_beep(FL_BEEP_ERROR);
+    (void)fl_choice("%s", OK_LABEL, nullptr, nullptr, text ? text : "");
+    icon->label(saved_label);
+    icon->labelcolor(saved_color);
+    return IDOK;
+}
