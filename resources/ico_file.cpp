@@ -1,0 +1,129 @@
+#include "resources/ico_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+static const int ICON_SIDE = 32;
+static const int PALETTE_SIZE = 16;
+static const int BITS_PER_PIXEL = 4;
+static const int BITMAP_HEADER_SIZE = 40;
+static const int DIRECTORY_SIZE = 6 + 16;
+static const int COLOUR_ROW_BYTES = ICON_SIDE * BITS_PER_PIXEL / 8;
+static const int MASK_ROW_BYTES = ICON_SIDE / 8;
+static const int IMAGE_SIZE =
+    BITMAP_HEADER_SIZE + PALETTE_SIZE * 4 + ICON_SIDE * (COLOUR_ROW_BYTES + MASK_ROW_BYTES);
+
+static void put16(std::vector<unsigned char>& out, unsigned value) {
+    out.push_back(value & 0xFF);
+    out.push_back((value >> 8) & 0xFF);
+}
+
+static void put32(std::vector<unsigned char>& out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+struct xpm_colour {
+    char key;
+    bool transparent;
+    unsigned red, green, blue;
+};
+
+// Reads "<key> c #RRGGBB" or "<key> c None".
+static bool parse_colour(const char* line, xpm_colour& colour) {
+    colour = {line[0], false, 0, 0, 0};
+    if (std::strcmp(line + 1, " c None") == 0) {
+        colour.transparent = true;
+        return true;
+    }
+    return std::sscanf(line + 1, " c #%2x%2x%2x", &colour.red, &colour.green, &colour.blue) == 3;
+}
+
+std::vector<unsigned char> ico_from_xpm(const char* const* xpm, std::string& error) {
+    int width = 0, height = 0, colours = 0, chars_per_pixel = 0;
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars_per_pixel) != 4 ||
+        width != ICON_SIDE || height != ICON_SIDE || chars_per_pixel != 1) {
+        error = "the icon must be 32 x 32 with one character per pixel";
+        return {};
+    }
+    std::vector<xpm_colour> palette;  // opaque colours, in the XPM's order
+    char transparent_key = '\0';
+    for (int i = 1; i <= colours; ++i) {
+        xpm_colour colour;
+        if (!parse_colour(xpm[i], colour)) {
+            error = std::string("unreadable colour line: ") + xpm[i];
+            return {};
+        }
+        if (colour.transparent)
+            transparent_key = colour.key;
+        else
+            palette.push_back(colour);
+    }
+    if (palette.size() > PALETTE_SIZE) {
+        error = "the icon has more than 16 opaque colours";
+        return {};
+    }
+
+    std::vector<unsigned char> ico;
+    put16(ico, 0);  // reserved
+    put16(ico, 1);  // an icon, not a cursor
+    put16(ico, 1);  // one image
+    ico.push_back(ICON_SIDE);
+    ico.push_back(ICON_SIDE);
+    ico.push_back(PALETTE_SIZE);
+    ico.push_back(0);
+    put16(ico, 1);  // planes
+    put16(ico, BITS_PER_PIXEL);
+    put32(ico, IMAGE_SIZE);
+    put32(ico, DIRECTORY_SIZE);
+
+    put32(ico, BITMAP_HEADER_SIZE);
+    put32(ico, ICON_SIDE);
+    put32(ico, 2 * ICON_SIDE);  // the colour bitmap and the mask, stacked
+    put16(ico, 1);
+    put16(ico, BITS_PER_PIXEL);
+    put32(ico, 0);  // uncompressed
+    put32(ico, ICON_SIDE * (COLOUR_ROW_BYTES + MASK_ROW_BYTES));
+    for (int unused = 0; unused < 4; ++unused) put32(ico, 0);
+
+    for (int i = 0; i < PALETTE_SIZE; ++i) {
+        xpm_colour colour = i < static_cast<int>(palette.size()) ? palette[i] : xpm_colour{};
+        for (unsigned channel : {colour.blue, colour.green, colour.red, 0u}) ico.push_back(channel);
+    }
+
+    // Bitmaps run from the bottom row up; a transparent pixel takes colour 0
+    // and a set mask bit.
+    std::vector<unsigned char> mask;
+    for (int row = ICON_SIDE - 1; row >= 0; --row) {
+        const char* pixels = xpm[1 + colours + row];
+        if (std::strlen(pixels) != ICON_SIDE) {
+            error = "a pixel row is not 32 characters long";
+            return {};
+        }
+        unsigned char colour_byte = 0, mask_byte = 0;
+        for (int column = 0; column < ICON_SIDE; ++column) {
+            int index = 0;
+            bool transparent = pixels[column] == transparent_key;
+            if (!transparent) {
+                while (index < static_cast<int>(palette.size()) && palette[index].key != pixels[column]) ++index;
+                if (index == static_cast<int>(palette.size())) {
+                    error = std::string("a pixel uses an undefined colour: ") + pixels[column];
+                    return {};
+                }
+            }
+            colour_byte = static_cast<unsigned char>(colour_byte << 4 | index);
+            mask_byte = static_cast<unsigned char>(mask_byte << 1 | transparent);
+            if (column % 2 == 1) {
+                ico.push_back(colour_byte);
+                colour_byte = 0;
+            }
+            if (column % 8 == 7) {
+                mask.push_back(mask_byte);
+                mask_byte = 0;
+            }
+        }
+    }
+    ico.insert(ico.end(), mask.begin(), mask.end());
+    return ico;
+}
