@@ -1,0 +1,44 @@
+# Logging a real process by a typed name: one CR LF line per tick under the
+# table header, with the child's pid and a working set close to its VmRSS.
+source "$(dirname "$0")/driver.sh"
+
+cp /bin/sleep "$WORK/My Tool"
+"$WORK/My Tool" 600 &
+CHILD_PID=$!
+trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+
+start_window_manager
+start_kelda
+setup=$(visible_window "KELDA - setup")
+# From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
+xdotool windowactivate --sync "$setup" key shift+Tab
+xdotool key --repeat 19 --delay 20 Left
+xdotool key Return
+monitor=$(visible_window "KELDA - 1.0")
+
+click_in "$monitor" 200 309  # the process-name field
+xdotool type --delay 20 "mytool"
+click_in "$monitor" 30 265   # the logging switch
+sleep 4.5
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+
+[ -f kelda.log ] || fail "no kelda.log was written"
+header=$(head -n 3 kelda.log | od -c | head -n 1)
+expected_header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
+[ "$(head -c ${#expected_header} kelda.log)" = "$expected_header" ] || fail "header differs: $header"
+
+lines=$(tail -n +4 kelda.log)
+count=$(printf '%s\n' "$lines" | grep -c . || true)
+[ "$count" -ge 2 ] || fail "expected a line per tick, got $count: $lines"
+vm_rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$CHILD_PID/status")
+pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  My Tool {17}  $(printf '%-10s' "$CHILD_PID")  [0-9]+"$'\r'"\$"
+while IFS= read -r line; do
+  [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
+  kilobytes=${line##*  }
+  kilobytes=${kilobytes%$'\r'}
+  difference=$(( kilobytes > vm_rss ? kilobytes - vm_rss : vm_rss - kilobytes ))
+  [ "$difference" -le $(( vm_rss / 4 + 64 )) ] || fail "working set $kilobytes kB, VmRSS $vm_rss kB"
+done <<< "$lines"
+
+echo "e2e process log: passed ($count lines)"
