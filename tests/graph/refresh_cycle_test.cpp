@@ -1,0 +1,281 @@
+#include "graph/refresh_cycle.h"
+
+#include "app/app.h"
+#include "graph/load_history.h"
+#include "platform/fake/fake_system.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Chart.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// FLTK 1.3's chart offers no getter for its entries. Names in an explicit
+// instantiation are exempt from access checks, which lets the tests read
+// the private array without touching the widget's class.
+using chart_entries_pointer = FL_CHART_ENTRY* Fl_Chart::*;
+chart_entries_pointer chart_entries_member();
+template <chart_entries_pointer member> struct chart_entries_access {
+    friend chart_entries_pointer chart_entries_member() { return member; }
+};
+template struct chart_entries_access<&Fl_Chart::entries>;
+
+namespace {
+
+const FL_CHART_ENTRY* chart_entries() { return load_chart->*chart_entries_member(); }
+
+const int FIRST_EXPIRY_SAMPLES = 10;
+
+class RefreshCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_reset();
+        monitor_window = make_monitor_window();
+        monitor_window->show();
+    }
+    void TearDown() override {
+        Fl::remove_timeout(refresh_tick);
+        delete monitor_window;
+        monitor_window = nullptr;
+    }
+};
+
+std::string label_of(const Fl_Widget* widget) { return widget->label() ? widget->label() : ""; }
+
+int log_scans() {
+    const std::vector<std::string>& calls = fake_calls();
+    return static_cast<int>(std::count(calls.begin(), calls.end(), "EnumProcesses"));
+}
+
+void log_under_name(const char* name) {
+    process_name_input->value(name);
+    log_switch->value(1);
+}
+
+// The log file goes to the current folder; each test that logs gets its own.
+class InTemporaryFolder {
+public:
+    InTemporaryFolder() {
+        char pattern[] = "/tmp/kelda_refresh_XXXXXX";
+        folder = mkdtemp(pattern);
+        std::filesystem::current_path(folder);
+    }
+    ~InTemporaryFolder() {
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        std::filesystem::remove_all(folder);
+    }
+
+private:
+    std::filesystem::path folder;
+};
+
+// ---- The first expiry --------------------------------------------------
+
+TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
+    InTemporaryFolder folder;
+    fake_set_loads({41, 42, 43, 44, 45, 46, 47, 48, 49, 60});
+    log_under_name("notepad.exe");
+    refresh_interval = 0.05;
+
+    // Armed as Start arms it, so that the timer's clock runs as in the program.
+    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+    while (fake_load_queries() == 0) Fl::wait(1.0);
+
+    EXPECT_EQ(fake_load_queries(), FIRST_EXPIRY_SAMPLES);
+    EXPECT_EQ(log_scans(), 1);
+    for (int i = 0; i < 190; ++i) ASSERT_DOUBLE_EQ(load_history[i], 0.0) << "index " << i;
+    for (int i = 190; i < 199; ++i) EXPECT_DOUBLE_EQ(load_history[i], i - 190 + 41 - 50.0) << "index " << i;
+    EXPECT_DOUBLE_EQ(load_history[199], 10.0);
+    EXPECT_EQ(load_chart->size(), 10);
+    EXPECT_EQ(history_count, 11);
+    EXPECT_DOUBLE_EQ(elapsed_seconds, 0.0);
+    ASSERT_TRUE(Fl::has_timeout(refresh_tick));
+
+    // Every pending run is due once the interval has passed; with a far
+    // interval for their re-arming, one pass of the event loop runs each of
+    // them exactly once, so the samples taken count the pending timers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    refresh_interval = 60.0;
+    Fl::wait(0.0);
+    EXPECT_EQ(fake_load_queries(), 11);
+    EXPECT_EQ(history_count, 12);
+}
+
+// ---- Closing the monitor window ----------------------------------------
+
+int queries_before_close;
+int scans_before_close;
+
+void report_at_exit() {
+    int shown = 0;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) ++shown;
+    std::fprintf(stderr, "closing expiry: %d samples, %d log scans, %d windows shown\n",
+                 fake_load_queries() - queries_before_close, log_scans() - scans_before_close, shown);
+}
+
+TEST_F(RefreshCycle, ClosedMonitorWindowEndsTheProcessAtTheNextExpiryWithoutASample) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    InTemporaryFolder folder;
+    fake_set_loads({50});
+    log_under_name("notepad.exe");
+    refresh_tick(nullptr);
+    help_window = make_help_window();
+    help_window->show();
+    // What the window manager's close button does: the window's default callback.
+    monitor_window->do_callback();
+    ASSERT_FALSE(monitor_window->shown());
+    ASSERT_TRUE(help_window->shown());
+
+    EXPECT_EXIT(
+        {
+            queries_before_close = fake_load_queries();
+            scans_before_close = log_scans();
+            std::atexit(report_at_exit);
+            refresh_tick(nullptr);
+            std::fprintf(stderr, "the expiry returned\n");
+            std::_Exit(EXIT_FAILURE);
+        },
+        ::testing::ExitedWithCode(0), "closing expiry: 0 samples, 0 log scans, 0 windows shown");
+}
+
+// ---- Zoom and scale labels ---------------------------------------------
+
+struct ZoomCase {
+    const char* name;
+    std::vector<DWORD> loads;  // the last one repeats
+    double half_range;
+    const char* top;
+    const char* bottom;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+
+class RefreshZoom : public RefreshCycle, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(RefreshZoom, BoundsAndLabelsFollowTheSpread) {
+    const ZoomCase& c = GetParam();
+    fake_set_loads(c.loads);
+
+    refresh_tick(nullptr);
+    refresh_tick(nullptr);
+
+    double lower = 0.0;
+    double upper = 0.0;
+    load_chart->bounds(&lower, &upper);
+    EXPECT_DOUBLE_EQ(lower, -c.half_range);
+    EXPECT_DOUBLE_EQ(upper, c.half_range);
+    EXPECT_EQ(label_of(top_scale_label), c.top);
+    EXPECT_EQ(label_of(bottom_scale_label), c.bottom);
+}
+
+const ZoomCase ZOOM_CASES[] = {
+    {"Steady50", {50}, 50.0, "100 %", "0 %"},
+    {"Steady51", {51}, 50.0, "100 %", "0 %"},
+    {"Steady52", {52}, 50.0, "100 %", "0 %"},
+    {"Steady53", {53}, 3.15, "53 %", "47 %"},
+    {"Steady70", {70}, 21.0, "71 %", "29 %"},
+    {"Steady30", {30}, 21.0, "71 %", "29 %"},
+    {"From48To51", {48, 51}, 2.1, "52 %", "48 %"},
+    {"OneSampleOf100", {50, 100, 50}, 52.5, "103 %", "-2 %"},
+    {"OneSampleOf0", {50, 0, 50}, 52.5, "103 %", "-2 %"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefreshZoom, ::testing::ValuesIn(ZOOM_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Caption -----------------------------------------------------------
+
+std::string minutes_caption(int minutes) {
+    return "System phiysical memory load (last " + std::to_string(minutes) + " minutes):";
+}
+
+// Runs the first expiry, then ticks until the next one starts with at
+// least `seconds` elapsed, and runs that one.
+void tick_until_elapsed(double seconds) {
+    refresh_tick(nullptr);
+    while (elapsed_seconds < seconds) refresh_tick(nullptr);
+    refresh_tick(nullptr);
+}
+
+struct SpanCase {
+    int interval;
+    int span;
+};
+
+void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.interval << " s"; }
+
+class RefreshCaptionSpan : public RefreshCycle, public ::testing::WithParamInterface<SpanCase> {};
+
+TEST_P(RefreshCaptionSpan, NumberOfMinutesStopsAtWhatTwoHundredSamplesCover) {
+    const SpanCase& c = GetParam();
+    fake_set_loads({50});
+    refresh_interval = c.interval;
+
+    tick_until_elapsed((c.span - 1) * 60.0);
+    EXPECT_EQ(label_of(caption_label), minutes_caption(c.span - 1));
+    while (elapsed_seconds < c.span * 60.0) refresh_tick(nullptr);
+    refresh_tick(nullptr);
+    EXPECT_EQ(label_of(caption_label), minutes_caption(c.span));
+    while (elapsed_seconds < (2 * c.span + 2) * 60.0) refresh_tick(nullptr);
+    refresh_tick(nullptr);
+    EXPECT_EQ(label_of(caption_label), minutes_caption(c.span));
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, RefreshCaptionSpan,
+                         ::testing::Values(SpanCase{1, 3}, SpanCase{2, 6}, SpanCase{3, 10}, SpanCase{20, 66},
+                                           SpanCase{30, 100}, SpanCase{60, 200}),
+                         [](const auto& info) { return std::to_string(info.param.interval) + "s"; });
+
+TEST_F(RefreshCycle, WithTwentySecondsTheEighthExpiryIsTheFirstToCountMinutes) {
+    fake_set_loads({50});
+    refresh_interval = 20.0;
+    for (int expiry = 1; expiry <= 7; ++expiry) {
+        refresh_tick(nullptr);
+        EXPECT_EQ(label_of(caption_label), ONE_MINUTE_CAPTION) << "expiry " << expiry;
+    }
+    refresh_tick(nullptr);
+    EXPECT_EQ(label_of(caption_label), minutes_caption(2));
+}
+
+// ---- The chart ---------------------------------------------------------
+
+// FLTK's chart header speaks of 128 entries a chart; a full history has 200,
+// and the chart must show every one of them.
+TEST_F(RefreshCycle, ChartShowsTheNewestSamplesOldestFirstAfterEveryTickOfAFullHistory) {
+    std::vector<DWORD> loads;
+    for (DWORD i = 0; i < 230; ++i) loads.push_back(i * 37 % 101);
+    fake_set_loads(loads);
+
+    refresh_tick(nullptr);
+    int samples = FIRST_EXPIRY_SAMPLES;
+    while (samples <= static_cast<int>(loads.size())) {
+        int shown = std::min(samples, HISTORY_SIZE);
+        ASSERT_EQ(load_chart->size(), shown) << "after " << samples << " samples";
+        const FL_CHART_ENTRY* entries = chart_entries();
+        for (int j = 0; j < shown; ++j) {
+            ASSERT_EQ(entries[j].val, static_cast<float>(loads[samples - shown + j]) - 50.0f)
+                << "entry " << j << " after " << samples << " samples";
+            ASSERT_EQ(entries[j].col, static_cast<unsigned>(FL_BLUE));
+            ASSERT_STREQ(entries[j].str, "");
+        }
+        refresh_tick(nullptr);
+        ++samples;
+    }
+    EXPECT_EQ(load_chart->size(), HISTORY_SIZE);
+    EXPECT_EQ(history_count, HISTORY_SIZE);
+}
+
+}  // namespace
