@@ -38,6 +38,9 @@ Fl_Window* make_setup_window() {
     interval_slider->value(DEFAULT_INTERVAL);
 
     add_button(new Fl_Return_Button(10, 50, 70, 20, "Start"), start_cb)->take_focus();
+    // Taking the focus in a window not yet shown makes the toolkit forget the
+    // group being built; without this the later buttons would belong to none.
+    Fl_Group::current(window);
     add_button(new Fl_Button(90, 50, 70, 20, "Help"), show_help_cb);
     add_button(new Fl_Button(170, 50, 70, 20, "Info"), show_info_cb);
     add_button(new Fl_Button(250, 50, 70, 20, "Quit"), quit_cb);

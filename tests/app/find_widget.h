@@ -1,7 +1,9 @@
 // Looks up a window's widgets the way a user sees them: by their label.
 #pragma once
 
+#include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
 
 #include <cstring>
 

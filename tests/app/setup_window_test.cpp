@@ -25,6 +25,8 @@ protected:
         static char* argv[] = {program_name, nullptr};
         start_up(1, argv);
     }
+    // As the program does once its event loop has returned.
+    void TearDown() override { shut_down(); }
 };
 
 struct WidgetCase {
@@ -58,7 +60,9 @@ TEST_F(SetupWindow, HasItsWidgetsInOrderWhereTheLayoutPutsThem) {
         EXPECT_EQ(widget->w(), expected.w);
         EXPECT_EQ(widget->h(), expected.h);
         EXPECT_EQ(widget->labelsize(), 12);
-        if (expected.callback) EXPECT_EQ(widget->callback(), expected.callback);
+        if (expected.callback) {
+            EXPECT_EQ(widget->callback(), expected.callback);
+        }
     }
     EXPECT_EQ(Fl::focus(), find_widget(setup_window, "Start"));
 }

@@ -1,3 +1,6 @@
+// Before the toolkit's headers, whose X11 part defines None.
+#include <gtest/gtest.h>
+
 #include "app/app.h"
 #include "graph/refresh_cycle.h"
 #include "platform/fake/fake_system.h"
@@ -7,7 +10,6 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Help_View.H>
 #include <FL/Fl_Window.H>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,8 @@ protected:
         fake_reset();
         unsetenv("FLTK_SCHEME");
     }
+    // As the program does once its event loop has returned.
+    void TearDown() override { shut_down(); }
 };
 
 TEST_F(StartUp, ShowsOnlyTheSetupWindowWithTheOthersBuiltAndNoTimer) {
