@@ -1,0 +1,246 @@
+// The backend against the real /proc, with a child running under a chosen
+// name: a copy of sleep called "My Tool".
+#include "platform/linux/process_handles.h"
+#include "platform/system_services.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char CHILD_NAME[] = "My Tool";
+const DWORD ACCESS = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+// Room for every pid the kernel can hand out on this machine and more.
+const DWORD LARGE_LIST = 1 << 16;
+// statm and status read the same counters, but a counter cached per CPU may
+// not have been folded in yet.
+const uint64_t WORKING_SET_TOLERANCE = 256 * 1024;
+
+// Starts `program` and returns once it has replaced the forked copy of this
+// test, so its exe link already names it.
+pid_t spawn(const std::string& program) {
+    int exec_done[2];
+    if (pipe2(exec_done, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(exec_done[0]);
+        execl(program.c_str(), program.c_str(), "600", static_cast<char*>(nullptr));
+        const char failed = 1;
+        (void)!write(exec_done[1], &failed, 1);
+        _exit(127);
+    }
+    close(exec_done[1]);
+    char failed = 0;
+    const ssize_t got = read(exec_done[0], &failed, 1);  // end of file once exec closed the pipe
+    close(exec_done[0]);
+    if (got != 0 && child > 0) {
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+int open_descriptor_count() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+uint64_t status_kb(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line); )
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stoull(line.substr(key.size() + 1));
+    ADD_FAILURE() << key << " missing for " << pid;
+    return 0;
+}
+
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close_paren = text.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 >= text.size() ? '?' : text[close_paren + 2];
+}
+
+std::vector<DWORD> all_processes() {
+    std::vector<DWORD> ids(LARGE_LIST);
+    DWORD bytes = 0;
+    EXPECT_TRUE(EnumProcesses(ids.data(), LARGE_LIST * sizeof(DWORD), &bytes));
+    EXPECT_LT(bytes, LARGE_LIST * sizeof(DWORD));
+    ids.resize(bytes / sizeof(DWORD));
+    return ids;
+}
+
+// The scan's first pass over one process: its name, or "" when it has none.
+std::string name_of(DWORD pid) {
+    HANDLE process = OpenProcess(ACCESS, FALSE, pid);
+    if (!process)
+        return "no handle";
+    std::string result;
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    char name[260] = "";
+    if (EnumProcessModules(process, &module, sizeof module, &needed) &&
+        GetModuleBaseNameA(process, module, name, sizeof name) > 0)
+        result = name;
+    EXPECT_TRUE(CloseHandle(process));
+    return result;
+}
+
+class NamedChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelda_child_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        program = folder + "/" + CHILD_NAME;
+        fs::copy_file("/bin/sleep", program);
+        fs::permissions(program, fs::perms::owner_all);
+        child = spawn(program);
+        ASSERT_GT(child, 0);
+    }
+
+    void TearDown() override {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_EQ(open_process_handle_count(), 0);
+        fs::remove_all(folder);
+    }
+
+    void end_child() {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        child = -1;
+    }
+
+    std::string folder;
+    std::string program;
+    pid_t child = -1;
+};
+
+TEST_F(NamedChild, IsListedAndNamedWithItsWorkingSet) {
+    const std::vector<DWORD> ids = all_processes();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<DWORD>(child)), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<DWORD>(getpid())), ids.end());
+
+    EXPECT_EQ(name_of(child), CHILD_NAME);
+
+    HANDLE process = OpenProcess(ACCESS, FALSE, child);
+    ASSERT_NE(process, nullptr);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    ASSERT_TRUE(GetProcessMemoryInfo(process, &counters, sizeof counters));
+    const uint64_t rss = status_kb(child, "VmRSS") * 1024;
+    EXPECT_GT(counters.WorkingSetSize, 0u);
+    EXPECT_NEAR(static_cast<double>(counters.WorkingSetSize), static_cast<double>(rss), WORKING_SET_TOLERANCE);
+    EXPECT_TRUE(CloseHandle(process));
+}
+
+TEST_F(NamedChild, KeepsItsNameWhenTheProgramFileIsRemoved) {
+    fs::remove(program);
+    EXPECT_EQ(name_of(child), CHILD_NAME);
+}
+
+TEST_F(NamedChild, ZombieIsNamedByComm) {
+    kill(child, SIGKILL);
+    for (int tries = 0; tries < 1000 && process_state(child) != 'Z'; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(process_state(child), 'Z');
+    EXPECT_EQ(name_of(child), CHILD_NAME) << "a zombie has no exe link but keeps its comm";
+}
+
+TEST_F(NamedChild, ExitedProcessFailsItsQueries) {
+    const DWORD pid = static_cast<DWORD>(child);
+    end_child();
+    HANDLE process = OpenProcess(ACCESS, FALSE, pid);
+    if (process) {
+        HMODULE module = nullptr;
+        DWORD needed = 0;
+        EXPECT_FALSE(EnumProcessModules(process, &module, sizeof module, &needed));
+        char name[16] = "<unknown>";
+        EXPECT_EQ(GetModuleBaseNameA(process, module, name, sizeof name), 0u);
+        EXPECT_STREQ(name, "<unknown>");
+        PROCESS_MEMORY_COUNTERS counters = {};
+        EXPECT_FALSE(GetProcessMemoryInfo(process, &counters, sizeof counters));
+        EXPECT_TRUE(CloseHandle(process));
+    }
+    EXPECT_EQ(open_process_handle_count(), 0);
+}
+
+TEST_F(NamedChild, ManyRoundsLeaveNoDescriptorOpen) {
+    all_processes();  // the backend keeps one descriptor of /proc from here on
+    const int before = open_descriptor_count();
+    for (int round = 0; round < 500; ++round) {
+        for (DWORD pid : {static_cast<DWORD>(child), static_cast<DWORD>(getpid()), 999999u}) {
+            (void)name_of(pid);
+            HANDLE process = OpenProcess(ACCESS, FALSE, pid);
+            PROCESS_MEMORY_COUNTERS counters = {};
+            (void)GetProcessMemoryInfo(process, &counters, sizeof counters);
+            EXPECT_TRUE(CloseHandle(process));
+        }
+        all_processes();
+        MEMORYSTATUSEX status = {};
+        status.dwLength = sizeof status;
+        EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+    }
+    EXPECT_EQ(open_descriptor_count(), before);
+    EXPECT_EQ(open_process_handle_count(), 0);
+}
+
+TEST(LiveProc, SmallListComesBackFull) {
+    DWORD ids[2] = {};
+    DWORD bytes = 0;
+    ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+    EXPECT_EQ(bytes, sizeof ids) << "this test and its parent are two processes already";
+}
+
+TEST(LiveProc, OwnProcessIsNamedAfterItsProgram) {
+    const std::string program = fs::read_symlink("/proc/self/exe").filename();
+    EXPECT_EQ(name_of(static_cast<DWORD>(getpid())), program);
+}
+
+TEST(LiveProc, MemoryLoadAgreesWithMeminfo) {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    std::ifstream meminfo("/proc/meminfo");
+    uint64_t total = 0;
+    uint64_t available = 0;
+    for (std::string key, unit; meminfo >> key; ) {
+        uint64_t value = 0;
+        meminfo >> value;
+        std::getline(meminfo, unit);
+        if (key == "MemTotal:")
+            total = value;
+        if (key == "MemAvailable:")
+            available = value;
+    }
+    ASSERT_GT(total, 0u);
+    EXPECT_NEAR(status.dwMemoryLoad, 100.0 * static_cast<double>(total - available) / static_cast<double>(total), 2.0);
+    EXPECT_NEAR(static_cast<double>(status.ullTotalPhys), static_cast<double>(total) * 1024, 1.0);
+    EXPECT_NEAR(memory_load_percent(), status.dwMemoryLoad, 2.0);
+}
+
+}  // namespace
