@@ -1,0 +1,292 @@
+#include "proclog/process_scan.h"
+
+#include "platform/fake/fake_system.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const SIZE_T ONE_MB = 1024 * 1024;
+const std::regex TIMESTAMP_PATTERN(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+
+// The lines of a scan, each without its CR LF; a piece that does not end in
+// CR LF fails the test.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unterminated line: " << text.substr(start);
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> tab_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+class ProcessScan : public testing::Test {
+protected:
+    void SetUp() override { fake_reset(); }
+    // The fake keeps its handles until it is reset.
+    void TearDown() override { fake_reset(); }
+
+    std::string scan(const char* typed_name, bool tab_separated = false) {
+        std::string text;
+        scan_processes(typed_name, text, tab_separated);
+        return text;
+    }
+};
+
+TEST_F(ProcessScan, TwoProcessesOfOneNameGiveTwoLinesInListOrder) {
+    fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING},
+                        {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
+                        {41, "calc.exe", 3 * ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> lines = lines_of(scan("calc.exe", true));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(tab_fields(lines[0]), (std::vector<std::string>{lines[0].substr(0, 19), "calc.exe", "300", "2048"}));
+    EXPECT_EQ(tab_fields(lines[1]), (std::vector<std::string>{lines[1].substr(0, 19), "calc.exe", "41", "3072"}));
+}
+
+TEST_F(ProcessScan, LineShowsThePlatformsSpelling) {
+    fake_set_processes({{7, "Calc.EXE", ONE_MB, FAIL_NOTHING}, {8, "My Tool.exe", ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> calc = lines_of(scan("calc.exe", true));
+    ASSERT_EQ(calc.size(), 1u);
+    EXPECT_EQ(tab_fields(calc[0])[1], "Calc.EXE");
+    std::vector<std::string> tool = lines_of(scan("mytool.exe", true));
+    ASSERT_EQ(tool.size(), 1u);
+    EXPECT_EQ(tab_fields(tool[0])[1], "My Tool.exe");
+}
+
+TEST_F(ProcessScan, AppendsToWhatIsThere) {
+    fake_set_processes({{7, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    std::string text = "earlier\r\n";
+    scan_processes("calc.exe", text, true);
+    ASSERT_EQ(text.rfind("earlier\r\n", 0), 0u);
+    EXPECT_EQ(lines_of(text).size(), 2u);
+}
+
+TEST_F(ProcessScan, FailedProcessListAppendsNothing) {
+    fake_set_processes({{7, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    fake_set_enum_fails(true);
+    std::string text = "earlier\r\n";
+    scan_processes("calc.exe", text, false);
+    EXPECT_EQ(text, "earlier\r\n");
+    EXPECT_EQ(fake_calls(), std::vector<std::string>{"EnumProcesses"});
+}
+
+// A process whose name cannot be read is matched as "<unknown>", never under
+// the name of the process examined before it.
+class UnreadableName : public ProcessScan, public testing::WithParamInterface<fake_failure> {};
+
+TEST_P(UnreadableName, IsUnknownAndNeverThePreviousName) {
+    fake_set_processes({{1, "calc.exe", ONE_MB, FAIL_NOTHING}, {2, "calc.exe", 2 * ONE_MB, GetParam()}});
+    std::vector<std::string> calc = lines_of(scan("calc.exe", true));
+    ASSERT_EQ(calc.size(), 1u);
+    EXPECT_EQ(tab_fields(calc[0])[2], "1");
+
+    std::vector<std::string> unknown = lines_of(scan(" < UNKNOWN >", true));
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(tab_fields(unknown[0]), (std::vector<std::string>{unknown[0].substr(0, 19), "<unknown>", "2", "2048"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, UnreadableName, testing::Values(FAIL_FIRST_OPEN, FAIL_MODULES, FAIL_NAME));
+
+// A matching process that cannot be opened again or measured gets no line,
+// and the processes after it still get theirs.
+class UnmeasurableProcess : public ProcessScan, public testing::WithParamInterface<fake_failure> {};
+
+TEST_P(UnmeasurableProcess, IsSkippedAndTheScanGoesOn) {
+    fake_set_processes({{1, "calc.exe", ONE_MB, FAIL_NOTHING},
+                        {2, "calc.exe", ONE_MB, GetParam()},
+                        {3, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> lines = lines_of(scan("calc.exe", true));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(tab_fields(lines[0])[2], "1");
+    EXPECT_EQ(tab_fields(lines[1])[2], "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, UnmeasurableProcess, testing::Values(FAIL_SECOND_OPEN, FAIL_MEMORY));
+
+// Around the first size of the id list and far beyond it: a full list is
+// asked for again, so no process goes unlogged.
+class ManyProcesses : public ProcessScan, public testing::WithParamInterface<DWORD> {};
+
+TEST_P(ManyProcesses, AllGetTheirLines) {
+    const DWORD count = GetParam();
+    std::vector<fake_process> table;
+    for (DWORD pid = 1; pid <= count; ++pid) table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
+    fake_set_processes(table);
+    std::vector<std::string> lines = lines_of(scan("worker.exe", true));
+    ASSERT_EQ(lines.size(), count);
+    for (DWORD pid = 1; pid <= count; ++pid) ASSERT_EQ(tab_fields(lines[pid - 1])[2], std::to_string(pid));
+    EXPECT_EQ(fake_open_handles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyProcesses, testing::Values(1023, 1024, 1025, 2048, 5000));
+
+TEST_F(ProcessScan, LargestProcessIdPrintsUnsigned) {
+    fake_set_processes({{4294967295u, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> tab = lines_of(scan("calc.exe", true));
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab_fields(tab[0])[2], "4294967295");
+    std::vector<std::string> table = lines_of(scan("calc.exe", false));
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].substr(47, 10), "4294967295");
+}
+
+struct size_case {
+    const char* name;
+    SIZE_T working_set;
+    const char* kilobytes;
+};
+
+class WorkingSet : public ProcessScan, public testing::WithParamInterface<size_case> {};
+
+TEST_P(WorkingSet, PrintsWholeKilobytes) {
+    fake_set_processes({{7, "calc.exe", GetParam().working_set, FAIL_NOTHING}});
+    std::vector<std::string> tab = lines_of(scan("calc.exe", true));
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab_fields(tab[0])[3], GetParam().kilobytes);
+    std::vector<std::string> table = lines_of(scan("calc.exe", false));
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].substr(59), GetParam().kilobytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WorkingSet,
+                         testing::Values(size_case{"Nothing", 0, "0"}, size_case{"JustUnderOneKilobyte", 1023, "0"},
+                                         size_case{"OneKilobyte", 1024, "1"},
+                                         size_case{"Largest32Bit", 4294967295u, "4194303"},
+                                         size_case{"EightGigabytes", SIZE_T{8} * 1024 * 1024 * 1024, "8388608"},
+                                         size_case{"Largest64Bit", SIZE_T(-1), "18014398509481983"}),
+                         [](const testing::TestParamInfo<size_case>& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessScan, TableColumnsLineUpWithTheHeader) {
+    fake_set_processes({{7, "calc.exe", 2 * ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> lines = lines_of(scan("calc.exe", false));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    EXPECT_TRUE(std::regex_match(line.substr(0, 19), TIMESTAMP_PATTERN)) << line;
+    EXPECT_EQ(line.substr(19), "  calc.exe                  7           2048");
+    EXPECT_EQ(line.find("calc.exe"), 21u);
+    EXPECT_EQ(line.find('7', 21), 47u);
+    EXPECT_EQ(line.find("2048"), 59u);
+}
+
+TEST_F(ProcessScan, TableNameOfTwentyFourFillsItsColumn) {
+    const std::string name = "abcdefghijklmnopqrst.exe";
+    fake_set_processes({{7, name, ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> lines = lines_of(scan(name.c_str(), false));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(19), "  " + name + "  7           1024");
+}
+
+TEST_F(ProcessScan, LongerNamePushesLaterColumnsRight) {
+    const std::string name = std::string(26, 'x') + ".exe";
+    fake_set_processes({{7, name, ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> lines = lines_of(scan(name.c_str(), false));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(21, 30), name);
+    EXPECT_EQ(lines[0].substr(51), "  7           1024");
+    EXPECT_EQ(lines[0].find('7', 51), 53u);
+}
+
+TEST_F(ProcessScan, LongestNameIsWrittenWhole) {
+    const std::string name = std::string(PROCESS_NAME_SIZE - 5, 'n') + ".exe";
+    fake_set_processes({{4294967295u, name, SIZE_T(-1), FAIL_NOTHING}});
+    std::vector<std::string> lines = lines_of(scan(name.substr(0, MATCH_LENGTH).c_str(), false));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(19), "  " + name + "  4294967295  18014398509481983");
+}
+
+TEST_F(ProcessScan, TabFormatFields) {
+    fake_set_processes({{7, "My Tool.exe", 5 * ONE_MB, FAIL_NOTHING}});
+    std::string text = scan("mytool.exe", true);
+    ASSERT_EQ(lines_of(text).size(), 1u);
+    EXPECT_TRUE(std::regex_match(text.substr(0, 19), TIMESTAMP_PATTERN)) << text;
+    EXPECT_EQ(text.substr(19), "\tMy Tool.exe\t7\t5120\r\n");
+}
+
+TEST_F(ProcessScan, CallsInOrderForOneMatchingAndOneOtherProcess) {
+    fake_set_processes({{5, "calc.exe", ONE_MB, FAIL_NOTHING}, {9, "notepad.exe", ONE_MB, FAIL_NOTHING}});
+    (void)scan("calc.exe");
+    EXPECT_EQ(fake_calls(), (std::vector<std::string>{
+                                "EnumProcesses",
+                                "OpenProcess 5",
+                                "EnumProcessModules 5",
+                                "GetModuleBaseNameA 5",
+                                "CloseHandle 5",
+                                "OpenProcess 5",
+                                "GetProcessMemoryInfo 5",
+                                "CloseHandle 5",
+                                "OpenProcess 9",
+                                "EnumProcessModules 9",
+                                "GetModuleBaseNameA 9",
+                                "CloseHandle 9",
+                            }));
+}
+
+struct handle_case {
+    const char* name;
+    unsigned failures;
+    const char* typed_name;
+};
+
+class NoHandleLeft : public ProcessScan, public testing::WithParamInterface<handle_case> {};
+
+TEST_P(NoHandleLeft, WhicheverCallFailed) {
+    fake_set_processes({{1, "calc.exe", ONE_MB, GetParam().failures}, {2, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    (void)scan(GetParam().typed_name);
+    EXPECT_EQ(fake_open_handles(), 0);
+    EXPECT_FALSE(fake_calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, NoHandleLeft,
+                         testing::Values(handle_case{"NothingMatching", FAIL_NOTHING, "calc.exe"},
+                                         handle_case{"NothingOther", FAIL_NOTHING, "other.exe"},
+                                         handle_case{"FirstOpen", FAIL_FIRST_OPEN, "<unknown>"},
+                                         handle_case{"Modules", FAIL_MODULES, "<unknown>"},
+                                         handle_case{"Name", FAIL_NAME, "<unknown>"},
+                                         handle_case{"SecondOpen", FAIL_SECOND_OPEN, "calc.exe"},
+                                         handle_case{"Memory", FAIL_MEMORY, "calc.exe"},
+                                         handle_case{"ModulesAndMemory", FAIL_MODULES | FAIL_MEMORY, "<unknown>"},
+                                         handle_case{"BothOpens", FAIL_FIRST_OPEN | FAIL_SECOND_OPEN, "<unknown>"}),
+                         [](const testing::TestParamInfo<handle_case>& info) { return std::string(info.param.name); });
+
+TEST(Timestamp, IsLocalTimeInTheAgreedForm) {
+    // Fourteen hours east of UTC, so a stamp in UTC or in the machine's own
+    // zone cannot pass by chance.
+    ASSERT_EQ(setenv("TZ", "KELDA-14", 1), 0);
+    tzset();
+    auto expected_at = [](std::time_t t) {
+        std::time_t shifted = t + 14 * 3600;
+        std::tm utc{};
+        gmtime_r(&shifted, &utc);
+        char text[TIMESTAMP_SIZE];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+        return std::string(text);
+    };
+    std::time_t before = std::time(nullptr);
+    char stamp[TIMESTAMP_SIZE];
+    make_timestamp(stamp);
+    std::time_t after = std::time(nullptr);
+    ASSERT_TRUE(std::regex_match(stamp, TIMESTAMP_PATTERN)) << stamp;
+    EXPECT_GE(std::string(stamp), expected_at(before));
+    EXPECT_LE(std::string(stamp), expected_at(after));
+}
+
+}  // namespace
