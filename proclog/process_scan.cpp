@@ -14,12 +14,13 @@ static const DWORD PROCESS_ACCESS = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 static const int BYTES_PER_KILOBYTE_SHIFT = 10;
 static const int MAX_PROCESS_ID_DIGITS = 10;
 static const int MAX_KILOBYTE_DIGITS = 20;
+static const int COLUMN_GAP_LENGTH = 2;
+static const int TABLE_GAPS = 3;
 static const int LINE_END_LENGTH = 2;
-static const int TABLE_GAPS_LENGTH = 3 * 2;
 // The longest line: the table format with a 259-character name, a 10-digit
 // process id and a 20-digit size, its line end and a terminator.
-static const int LINE_SIZE = (TIMESTAMP_SIZE - 1) + TABLE_GAPS_LENGTH + (PROCESS_NAME_SIZE - 1) + MAX_PROCESS_ID_DIGITS +
-                             MAX_KILOBYTE_DIGITS + LINE_END_LENGTH + 1;
+static const int LINE_SIZE = (TIMESTAMP_SIZE - 1) + (PROCESS_NAME_SIZE - 1) + MAX_PROCESS_ID_DIGITS + MAX_KILOBYTE_DIGITS +
+                             TABLE_GAPS * COLUMN_GAP_LENGTH + LINE_END_LENGTH + 1;
 
 // The ids of all processes; empty when the platform refuses. A list that
 // comes back full may have left processes out, so it is asked for again at
