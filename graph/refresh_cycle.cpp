@@ -57,15 +57,19 @@ static double zoom_chart() {
     return half_range;
 }
 
+// FLTK keeps a left- or right-aligned label this far from the box's sides.
+static const int LABEL_INSET = 3;
+
 // The labels have no box of their own, so nothing paints the background
 // behind them; and a text may overhang its box (the caption's 12-point text
-// is taller than its 10-pixel box). The window repaints the whole area that
-// the text can cover, on either side of the box.
+// is taller than its 10-pixel box, "100 %" with its inset is wider than its
+// 30 pixels). The window repaints the whole area that the text can cover, on
+// either side of the box.
 static void damage_behind_label(Fl_Widget* label) {
     int text_w = 0;
     int text_h = 0;
     label->measure_label(text_w, text_h);
-    int overhang_x = std::max(0, text_w - label->w()) + 1;
+    int overhang_x = std::max(0, text_w + 2 * LABEL_INSET - label->w()) + 1;
     int overhang_y = std::max(0, text_h - label->h()) / 2 + 1;
     label->window()->damage(FL_DAMAGE_ALL, label->x() - overhang_x, label->y() - overhang_y,
                             label->w() + 2 * overhang_x, label->h() + 2 * overhang_y);
