@@ -1,6 +1,7 @@
 #include "platform/fake/fake_system.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
 
 static std::vector<fake_process> processes;
@@ -15,7 +16,8 @@ struct fake_handle {
     const fake_process* process;
     bool open;
 };
-static std::vector<fake_handle*> handles;
+// A deque keeps every handle where it is while more are opened.
+static std::deque<fake_handle> handles;
 // A scan opens a matching process twice in a row; an open of the pid opened
 // last since the list was taken is the second one.
 static bool any_opened = false;
@@ -29,7 +31,6 @@ void fake_reset() {
     load_queries = 0;
     calls.clear();
     message_boxes.clear();
-    for (fake_handle* handle : handles) delete handle;
     handles.clear();
     any_opened = false;
 }
@@ -43,7 +44,7 @@ void fake_set_loads(const std::vector<DWORD>& sequence) {
 
 int fake_open_handles() {
     int open = 0;
-    for (const fake_handle* handle : handles) open += handle->open;
+    for (const fake_handle& handle : handles) open += handle.open;
     return open;
 }
 int fake_load_queries() { return load_queries; }
@@ -53,8 +54,9 @@ const std::vector<fake_message_box>& fake_message_boxes() { return message_boxes
 static void record(const char* call, DWORD pid) { calls.push_back(std::string(call) + " " + std::to_string(pid)); }
 
 static fake_handle* open_handle(HANDLE handle) {
-    for (fake_handle* known : handles)
-        if (known == handle && known->open) return known;
+    // Newest first: a scan works with the handle it opened last.
+    for (auto known = handles.rbegin(); known != handles.rend(); ++known)
+        if (&*known == handle && known->open) return &*known;
     return nullptr;
 }
 
@@ -79,8 +81,8 @@ HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id) 
         last_opened_pid = process_id;
         unsigned refusal = second_open ? FAIL_SECOND_OPEN : FAIL_FIRST_OPEN;
         if (process.failures & refusal) return nullptr;
-        handles.push_back(new fake_handle{&process, true});
-        return handles.back();
+        handles.push_back(fake_handle{&process, true});
+        return &handles.back();
     }
     return nullptr;
 }

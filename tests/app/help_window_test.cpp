@@ -13,8 +13,6 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -58,32 +56,9 @@ void press(Fl_Window* window, const char* label) {
     button->do_callback();
 }
 
-// The test program is linked with the toolkit alone, which brings the X
-// library into the process; the few calls used here are looked up there.
-template <typename Function>
-Function* x_function(const char* name) {
-    void* found = dlsym(RTLD_DEFAULT, name);
-    if (!found) ADD_FAILURE() << name << " is not loaded";
-    return reinterpret_cast<Function*>(found);
-}
-
-struct XLibrary {
-    decltype(&XSync) sync = x_function<decltype(XSync)>("XSync");
-    decltype(&XQueryTree) query_tree = x_function<decltype(XQueryTree)>("XQueryTree");
-    decltype(&XFree) free = x_function<decltype(XFree)>("XFree");
-    decltype(&XUnmapWindow) unmap_window = x_function<decltype(XUnmapWindow)>("XUnmapWindow");
-    decltype(&XGetWindowAttributes) window_attributes = x_function<decltype(XGetWindowAttributes)>("XGetWindowAttributes");
-    decltype(&XGetWMNormalHints) normal_hints = x_function<decltype(XGetWMNormalHints)>("XGetWMNormalHints");
-};
-
-const XLibrary& xlib() {
-    static const XLibrary library;
-    return library;
-}
-
 // Lets the X server and the toolkit catch up with the requests made so far.
 void settle() {
-    xlib().sync(fl_display, False);
+    XSync(fl_display, False);
     Fl::check();
 }
 
@@ -92,8 +67,8 @@ void settle() {
 Window top_level_of(Window xid) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    while (xlib().query_tree(fl_display, xid, &root, &parent, &children, &count)) {
-        if (children) xlib().free(children);
+    while (XQueryTree(fl_display, xid, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
         if (parent == root) break;
         xid = parent;
     }
@@ -105,11 +80,11 @@ int stacking_position(Fl_Window* window) {
     Window target = top_level_of(fl_xid(window));
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    xlib().query_tree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
+    XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
     int position = -1;
     for (unsigned i = 0; i < count; ++i)
         if (children[i] == target) position = static_cast<int>(i);
-    if (children) xlib().free(children);
+    if (children) XFree(children);
     return position;
 }
 
@@ -271,14 +246,14 @@ TEST_P(SecondaryWindow, ASecondPressRestoresItWhenMinimised) {
     press(setup_window, label());
     settle();
     // What a window manager does to a window it minimises.
-    xlib().unmap_window(fl_display, fl_xid(window()));
+    XUnmapWindow(fl_display, fl_xid(window()));
     settle();
     ASSERT_FALSE(window()->visible());
 
     press(monitor_window, label());
     settle();
     XWindowAttributes attributes;
-    ASSERT_TRUE(xlib().window_attributes(fl_display, fl_xid(window()), &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(fl_display, fl_xid(window()), &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable);
     EXPECT_TRUE(window()->visible());
     EXPECT_EQ(times_shown(window()), 1);
@@ -307,7 +282,7 @@ TEST_P(SecondaryWindow, CannotBeResized) {
 
     XSizeHints hints;
     long supplied = 0;
-    ASSERT_TRUE(xlib().normal_hints(fl_display, fl_xid(window()), &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(fl_display, fl_xid(window()), &hints, &supplied));
     ASSERT_TRUE(hints.flags & PMinSize);
     ASSERT_TRUE(hints.flags & PMaxSize);
     EXPECT_EQ(hints.min_width, window()->w());

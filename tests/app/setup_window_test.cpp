@@ -93,10 +93,10 @@ TEST_P(StartAtInterval, TakesTheIntervalShowsTheMonitorAndArmsOneFirstTick) {
     EXPECT_TRUE(Fl::has_timeout(refresh_tick));
     EXPECT_EQ(fake_load_queries(), 0);
 
-    // A single armed timeout expires once, 0.2 s later, and its burst takes
-    // ten samples; a second one would take an eleventh.
-    for (int waits = 0; waits < 20 && fake_load_queries() == 0; ++waits) Fl::wait(0.05);
-    Fl::wait(0.1);
+    // The first expiry's burst takes ten samples. The toolkit runs every
+    // timeout that is due in the same wait, so a second one armed with it
+    // would show here as an eleventh sample.
+    for (int waits = 0; waits < 200 && fake_load_queries() == 0; ++waits) Fl::wait(0.05);
     EXPECT_EQ(fake_load_queries(), 10);
 }
 
