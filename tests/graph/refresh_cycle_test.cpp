@@ -88,7 +88,9 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
     InTemporaryFolder folder;
     fake_set_loads({41, 42, 43, 44, 45, 46, 47, 48, 49, 60});
     log_under_name("notepad.exe");
-    refresh_interval = 0.05;
+    // Long enough that a late first expiry, on a busy machine, does not make
+    // the next one due at once.
+    refresh_interval = 1.0;
 
     // Armed as Start arms it, so that the timer's clock runs as in the program.
     Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
@@ -107,7 +109,7 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
     // Every pending run is due once the interval has passed; with a far
     // interval for their re-arming, one pass of the event loop runs each of
     // them exactly once, so the samples taken count the pending timers.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     refresh_interval = 60.0;
     Fl::wait(0.0);
     EXPECT_EQ(fake_load_queries(), 11);
