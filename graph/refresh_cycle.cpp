@@ -52,7 +52,8 @@ static double zoom_chart() {
     double lowest = history_min();
     double highest = history_max();
     double half_range = DEFAULT_HALF_RANGE;
-    if (highest - lowest > SPREAD_THRESHOLD) half_range = MARGIN_FACTOR * std::max(std::fabs(lowest), std::fabs(highest));
+    if (highest - lowest > SPREAD_THRESHOLD)
+        half_range = MARGIN_FACTOR * std::max(std::fabs(lowest), std::fabs(highest));
     load_chart->bounds(-half_range, half_range);
     return half_range;
 }

@@ -78,6 +78,8 @@ public:
         std::filesystem::remove_all(folder);
     }
 
+    const std::filesystem::path& path() const { return folder; }
+
 private:
     std::filesystem::path folder;
 };
@@ -120,12 +122,15 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
 
 int queries_before_close;
 int scans_before_close;
+// The process ends without unwinding, so its temporary folder goes at exit.
+std::filesystem::path folder_at_close;
 
 void report_at_exit() {
     int shown = 0;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) ++shown;
     std::fprintf(stderr, "closing expiry: %d samples, %d log scans, %d windows shown\n",
                  fake_load_queries() - queries_before_close, log_scans() - scans_before_close, shown);
+    std::filesystem::remove_all(folder_at_close);
 }
 
 TEST_F(RefreshCycle, ClosedMonitorWindowEndsTheProcessAtTheNextExpiryWithoutASample) {
@@ -143,6 +148,7 @@ TEST_F(RefreshCycle, ClosedMonitorWindowEndsTheProcessAtTheNextExpiryWithoutASam
 
     EXPECT_EXIT(
         {
+            folder_at_close = folder.path();
             queries_before_close = fake_load_queries();
             scans_before_close = log_scans();
             std::atexit(report_at_exit);
