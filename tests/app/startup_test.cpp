@@ -12,6 +12,7 @@
 #include <FL/Fl_Window.H>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct LookCase {
     const char* scheme_variable;  // FLTK_SCHEME, or null when unset
     const char* expected_scheme;  // null for the toolkit's default look
 };
+
+void PrintTo(const LookCase& look, std::ostream* out) {
+    for (const std::string& argument : look.command_line) *out << argument << ' ';
+    if (look.scheme_variable) *out << "with FLTK_SCHEME=" << look.scheme_variable;
+}
 
 class LookFromCommandLine : public StartUp, public ::testing::WithParamInterface<LookCase> {};
 
