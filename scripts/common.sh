@@ -32,5 +32,6 @@ ensure_packages() {
   quietly apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ make cmake git libfltk1.3-dev)
+# fluid: FLTK's CMake configuration refuses to load without it.
+BUILD_PACKAGES=(g++ make cmake git libfltk1.3-dev fluid)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps)
