@@ -1,5 +1,6 @@
 // The backend against the real /proc, with a child running under a chosen
 // name: a copy of sleep called "My Tool".
+#include "tests/platform/gone_process.h"
 #include "platform/linux/process_handles.h"
 #include "platform/system_services.h"
 
@@ -175,17 +176,8 @@ TEST_F(NamedChild, ExitedProcessFailsItsQueries) {
     const DWORD pid = static_cast<DWORD>(child);
     end_child();
     HANDLE process = OpenProcess(ACCESS, FALSE, pid);
-    if (process) {
-        HMODULE module = nullptr;
-        DWORD needed = 0;
-        EXPECT_FALSE(EnumProcessModules(process, &module, sizeof module, &needed));
-        char name[16] = "<unknown>";
-        EXPECT_EQ(GetModuleBaseNameA(process, module, name, sizeof name), 0u);
-        EXPECT_STREQ(name, "<unknown>");
-        PROCESS_MEMORY_COUNTERS counters = {};
-        EXPECT_FALSE(GetProcessMemoryInfo(process, &counters, sizeof counters));
-        EXPECT_TRUE(CloseHandle(process));
-    }
+    if (process)
+        expect_queries_fail_and_handle_closes(process);
     EXPECT_EQ(open_process_handle_count(), 0);
 }
 

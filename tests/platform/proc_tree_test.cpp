@@ -1,6 +1,7 @@
 // The backend over small trees: odd names, missing links, vanished
 // processes, broken files.
 #include "proc_tree.h"
+#include "tests/platform/gone_process.h"
 
 #include "platform/linux/proc_root.h"
 #include "platform/linux/process_handles.h"
@@ -143,16 +144,7 @@ using ProcessQueries = ProcTree;
 TEST_F(ProcessQueries, VanishedProcessFailsEveryQueryAndStillCloses) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 4242);
     ASSERT_NE(process, nullptr);
-    HMODULE module = nullptr;
-    DWORD needed = 0;
-    EXPECT_FALSE(EnumProcessModules(process, &module, sizeof module, &needed));
-    char name[16] = "<unknown>";
-    EXPECT_EQ(GetModuleBaseNameA(process, module, name, sizeof name), 0u);
-    EXPECT_STREQ(name, "<unknown>");
-    PROCESS_MEMORY_COUNTERS counters = {};
-    EXPECT_FALSE(GetProcessMemoryInfo(process, &counters, sizeof counters));
-    EXPECT_TRUE(CloseHandle(process));
-    EXPECT_EQ(open_process_handle_count(), 0);
+    expect_queries_fail_and_handle_closes(process);
 }
 
 TEST_F(ProcessQueries, NameIsReadOncePerHandle) {
