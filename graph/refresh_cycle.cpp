@@ -11,6 +11,7 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +103,22 @@ static void set_caption() {
     replace_label(caption_label, text);
 }
 
+// Measured from when this expiry was due, so the period does not drift. A run
+// that outlasted the interval, because an error box stayed open, starts the
+// period anew: catching up would open the next box at once, and with a short
+// interval the user would never get to switch logging off in between.
+static void arm_next_tick(std::chrono::steady_clock::time_point run_started) {
+    std::chrono::duration<double> run_time = std::chrono::steady_clock::now() - run_started;
+    if (run_time.count() < refresh_interval)
+        Fl::repeat_timeout(refresh_interval, refresh_tick);
+    else
+        Fl::add_timeout(refresh_interval, refresh_tick);
+}
+
 void refresh_tick(void*) {
     // The monitor window was closed while the help or info window stayed up.
     if (!monitor_window->shown()) end_program();
+    std::chrono::steady_clock::time_point run_started = std::chrono::steady_clock::now();
 
     push_sample(memory_load_percent() - LOAD_OFFSET);
     int entries = history_count;
@@ -124,6 +138,5 @@ void refresh_tick(void*) {
     set_caption();
     write_log();
     elapsed_seconds += refresh_interval;
-    // Measured from when this expiry was due, so the period does not drift.
-    Fl::repeat_timeout(refresh_interval, refresh_tick);
+    arm_next_tick(run_started);
 }

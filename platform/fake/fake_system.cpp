@@ -1,8 +1,10 @@
 #include "platform/fake/fake_system.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 
 static std::vector<fake_process> processes;
 static bool enum_fails = false;
@@ -11,6 +13,7 @@ static size_t next_load = 0;
 static int load_queries = 0;
 static std::vector<std::string> calls;
 static std::vector<fake_message_box> message_boxes;
+static double next_message_box_seconds = 0.0;
 
 struct fake_handle {
     const fake_process* process;
@@ -31,6 +34,7 @@ void fake_reset() {
     load_queries = 0;
     calls.clear();
     message_boxes.clear();
+    next_message_box_seconds = 0.0;
     handles.clear();
     any_opened = false;
 }
@@ -49,6 +53,7 @@ int fake_open_handles() {
 }
 int fake_load_queries() { return load_queries; }
 const std::vector<std::string>& fake_calls() { return calls; }
+void fake_hold_next_message_box(double seconds) { next_message_box_seconds = seconds; }
 const std::vector<fake_message_box>& fake_message_boxes() { return message_boxes; }
 
 static void record(const char* call, DWORD pid) { calls.push_back(std::string(call) + " " + std::to_string(pid)); }
@@ -138,6 +143,8 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     message_boxes.push_back({caption, text, type});
+    std::this_thread::sleep_for(std::chrono::duration<double>(next_message_box_seconds));
+    next_message_box_seconds = 0.0;
     return 1;  // IDOK
 }
 

@@ -42,5 +42,8 @@ struct fake_message_box {
     std::string text;
     UINT type;
 };
-// Every message box shown, in order; each returns at once.
+// The next message box stays open this long, as a user takes to read and
+// close it; the others return at once.
+void fake_hold_next_message_box(double seconds);
+// Every message box shown, in order.
 const std::vector<fake_message_box>& fake_message_boxes();

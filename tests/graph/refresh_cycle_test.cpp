@@ -118,6 +118,30 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
     EXPECT_EQ(history_count, 12);
 }
 
+// ---- A log file that cannot be written ---------------------------------
+
+TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAnother) {
+    InTemporaryFolder folder;
+    std::filesystem::create_directory("kelda.log");  // so the log file cannot be opened
+    fake_set_loads({50});
+    log_under_name("notepad.exe");
+    refresh_interval = 1.0;
+    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+    while (fake_load_queries() == 0) Fl::wait(1.0);
+    ASSERT_EQ(fake_message_boxes().size(), 1u);
+
+    // The user takes longer to close the next box than the interval lasts.
+    fake_hold_next_message_box(1.5);
+    while (fake_load_queries() == FIRST_EXPIRY_SAMPLES) Fl::wait(0.05);
+
+    // The next run is a whole interval away, so the events waiting behind
+    // the box (a click on the logging switch) are handled first.
+    Fl::wait(0.0);
+    EXPECT_EQ(fake_load_queries(), FIRST_EXPIRY_SAMPLES + 1);
+    EXPECT_EQ(fake_message_boxes().size(), 2u);
+    EXPECT_TRUE(Fl::has_timeout(refresh_tick));
+}
+
 // ---- Closing the monitor window ----------------------------------------
 
 int queries_before_close;
