@@ -21,7 +21,9 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     icon->labelcolor(ERROR_MARK_COLOR);
     fl_message_title(caption);
     fl_beep(FL_BEEP_ERROR);
-    (void)fl_choice("%s", OK_LABEL, nullptr, nullptr, text ? text : "");
+    // In the middle place the toolkit makes it a return button, so Enter
+    // closes the box as it does a system one; Escape closes it too.
+    (void)fl_choice("%s", nullptr, OK_LABEL, nullptr, text ? text : "");
     icon->label(saved_label);
     icon->labelcolor(saved_color);
     return IDOK;

@@ -20,7 +20,8 @@ struct shown_box {
 
 shown_box seen;
 
-// Reads the box while it is up, then dismisses it as the user would.
+// Reads the box while it is up, then dismisses it as the user would, with
+// the Enter key.
 void read_and_dismiss(void*) {
     Fl_Window* box = Fl::first_window();
     if (!box)
@@ -29,7 +30,15 @@ void read_and_dismiss(void*) {
     for (int i = 0; i < box->children(); ++i)
         if (box->child(i)->visible() && box->child(i)->label())
             seen.labels.push_back(box->child(i)->label());
-    box->hide();
+    static char carriage_return[] = "\r";
+    Fl::e_keysym = FL_Enter;
+    Fl::e_text = carriage_return;
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, box);
+    if (box->shown()) {
+        ADD_FAILURE() << "Enter did not close the box";
+        box->hide();
+    }
 }
 
 TEST(MessageBox, ShowsCaptionErrorMarkAndOneOkButton) {
