@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 
+// The standard library's std::min and std::max, not the SDK's macros.
+#define NOMINMAX
 #include <windows.h>
 #include <psapi.h>
 
