@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
+#include "tests/app/started_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -25,23 +26,6 @@
 namespace {
 
 const int PAGE_COLOUR = 175;
-
-// Start-up as main does it, with the plastic look or, given an argument, the
-// toolkit's plain one.
-void start_program(bool plain_look) {
-    static char program_name[] = "kelda";
-    static char low_res[] = "low_res";
-    static char* argv[] = {program_name, low_res, nullptr};
-    fake_reset();
-    unsetenv("FLTK_SCHEME");
-    start_up(plain_look ? 2 : 1, argv);
-}
-
-class StartedProgram : public ::testing::Test {
-protected:
-    void SetUp() override { start_program(false); }
-    void TearDown() override { shut_down(); }
-};
 
 int times_shown(Fl_Window* wanted) {
     int count = 0;

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "platform/fake/fake_system.h"
+#include "tests/app/started_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -16,17 +17,7 @@
 
 namespace {
 
-class InfoWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static char program_name[] = "kelda";
-        static char* argv[] = {program_name, nullptr};
-        fake_reset();
-        unsetenv("FLTK_SCHEME");
-        start_up(1, argv);
-    }
-    void TearDown() override { shut_down(); }
-};
+using InfoWindow = StartedProgram;
 
 TEST_F(InfoWindow, IsBuiltAsLaidOutAndHidden) {
     ASSERT_NE(info_window, nullptr);

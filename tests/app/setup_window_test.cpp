@@ -2,6 +2,7 @@
 #include "graph/refresh_cycle.h"
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
+#include "tests/app/started_program.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -16,17 +17,12 @@
 
 namespace {
 
-class SetupWindow : public ::testing::Test {
+class SetupWindow : public StartedProgram {
 protected:
     void SetUp() override {
-        fake_reset();
+        StartedProgram::SetUp();
         fake_set_loads({40});
-        static char program_name[] = "kelda";
-        static char* argv[] = {program_name, nullptr};
-        start_up(1, argv);
     }
-    // As the program does once its event loop has returned.
-    void TearDown() override { shut_down(); }
 };
 
 struct WidgetCase {
