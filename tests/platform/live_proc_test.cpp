@@ -1,5 +1,5 @@
 // The backend against the real /proc, with a child running under a chosen
-// name: a copy of sleep called "My Tool".
+// name: a copy of sleep called "Live Probe", a name no other test runs under.
 #include "tests/platform/gone_process.h"
 #include "platform/linux/process_handles.h"
 #include "platform/system_services.h"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char CHILD_NAME[] = "My Tool";
+const char CHILD_NAME[] = "Live Probe";
 const DWORD ACCESS = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 // Room for every pid the kernel can hand out on this machine and more.
 const DWORD LARGE_LIST = 1 << 16;
