@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "graph/load_history.h"
-#include "graph/refresh_cycle.h"
+#include "graph/scale.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>

@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "graph/refresh_cycle.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>

@@ -1,17 +1,11 @@
 #include "proclog/log_file.h"
 
-#include "app/app.h"
-#include "platform/system_services.h"
 #include "proclog/process_scan.h"
-
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Input.H>
 
 #include <cstdio>
 #include <cstring>
 
 const char LOG_FILE_NAME[] = "kelda.log";
-const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
 const char TABLE_HEADER[] =
     "KELDA 1.0  - Log File\r\n"
     "time                 process name              process id  memory size (kb)\r\n"
@@ -31,20 +25,14 @@ static bool write_text(std::FILE* file, const char* text, size_t length) {
     return std::fwrite(text, 1, length, file) == length;
 }
 
-void write_log() {
-    if (!log_switch->value()) return;
+bool write_log(const char* typed_name, bool tab_separated) {
     std::FILE* file = std::fopen(LOG_FILE_NAME, APPEND_MODE);
-    if (file == nullptr) {
-        error_box(LOG_ERROR_TEXT);
-        return;
-    }
+    if (file == nullptr) return false;
     // Unbuffered: a write that fails leaves nothing in the stream for a later
     // flush or the close to put into the file behind our back, so whether
     // the header got there is known exactly.
     std::setvbuf(file, nullptr, _IONBF, 0);
 
-    // Read once, so the header and the lines under it always agree.
-    bool tab_separated = tab_switch->value() != 0;
     bool written = true;
     if (log_header_pending) {
         const char* header = tab_separated ? TAB_HEADER : TABLE_HEADER;
@@ -54,9 +42,9 @@ void write_log() {
     }
     log_text.clear();
     if (written) {
-        scan_processes(process_name_input->value(), log_text, tab_separated);
+        scan_processes(typed_name, log_text, tab_separated);
         written = write_text(file, log_text.data(), log_text.size()) && std::fflush(file) == 0;
     }
     bool closed = std::fclose(file) == 0;
-    if (!written || !closed) error_box(LOG_ERROR_TEXT);
+    return written && closed;
 }

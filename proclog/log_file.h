@@ -6,12 +6,15 @@
 extern const char LOG_FILE_NAME[];
 extern const char TABLE_HEADER[];
 extern const char TAB_HEADER[];
-extern const char LOG_ERROR_TEXT[];
 
 // True until a header has reached the file in this run.
 extern bool log_header_pending;
 // The lines of one tick, gathered whole before any is written.
 extern std::string log_text;
 
-// One tick's log write; does nothing while logging is off.
-void write_log();
+// One tick's log write: the header while one is pending, then a line for
+// every process named `typed_name`, in the tab-separated format or the
+// table. The caller reads both from the monitor window and calls this only
+// while logging is on. False when the file could not be opened or did not
+// take everything.
+bool write_log(const char* typed_name, bool tab_separated);

@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "graph/refresh_cycle.h"
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
 #include "tests/app/started_program.h"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "graph/refresh_cycle.h"
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
 

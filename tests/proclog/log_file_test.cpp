@@ -1,10 +1,7 @@
 #include "proclog/log_file.h"
 
-#include "app/app.h"
 #include "platform/fake/fake_system.h"
 
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Input.H>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -35,8 +32,8 @@ const char TAB_LINES[] =
 
 const SIZE_T ONE_MB = 1024 * 1024;
 
-// Each test runs in a fresh folder of its own with the three logging widgets
-// of the monitor window, logging on and "calc.exe" typed.
+// Each test runs in a fresh folder of its own, with what the monitor window
+// would hand over: logging on, the table format and "calc.exe" typed.
 class LogFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -45,11 +42,6 @@ protected:
                             {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
                             {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING}});
         log_header_pending = true;
-        log_switch = new Fl_Check_Button(0, 0, 100, 20, "Logging");
-        tab_switch = new Fl_Check_Button(0, 20, 100, 20, "Tabs");
-        process_name_input = new Fl_Input(0, 40, 100, 20, "Process");
-        log_switch->value(1);
-        process_name_input->value("calc.exe");
 
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -63,11 +55,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(chdir(previous_folder.c_str()), 0);
         std::filesystem::remove_all(folder);
-        delete log_switch;
-        delete tab_switch;
-        delete process_name_input;
-        log_switch = tab_switch = nullptr;
-        process_name_input = nullptr;
         fake_reset();  // the fake keeps its handles until then
     }
 
@@ -81,119 +68,120 @@ protected:
         return std::regex_replace(bytes, TIMESTAMP, "<time>");
     }
 
-    static void expect_error_boxes(size_t count) {
-        ASSERT_EQ(fake_message_boxes().size(), count);
-        for (const fake_message_box& box : fake_message_boxes()) {
-            EXPECT_EQ(box.caption, "Orvane");
-            EXPECT_EQ(box.text, "ERROR! Can't write to log file.");
-            EXPECT_EQ(box.type, MB_ICONERROR);
-        }
+    // One tick's log step as the refresh tick takes it: nothing while logging
+    // is off, and every write the writer reports as failed is counted.
+    void tick() {
+        if (logging && !write_log(typed_name.c_str(), tab_separated)) ++failures;
     }
 
+    bool logging = true;
+    bool tab_separated = false;
+    std::string typed_name = "calc.exe";
+    int failures = 0;
     std::string previous_folder;
     std::string folder;
 };
 
 TEST_F(LogFile, FirstWriteCreatesTheFileWithTableHeaderAndLines) {
-    write_log();
+    tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
     EXPECT_FALSE(log_header_pending);
-    expect_error_boxes(0);
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(LogFile, TabSwitchWritesTabHeaderAndTabLines) {
-    tab_switch->value(1);
-    write_log();
+    tab_separated = true;
+    tick();
     EXPECT_EQ(log_contents(), std::string(TAB_HEADER_BYTES) + TAB_LINES);
 }
 
 TEST_F(LogFile, LaterTicksAddTheirLinesWithoutHeader) {
-    write_log();
-    write_log();
+    tick();
+    tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES);
 }
 
 TEST_F(LogFile, SecondRunAppendsItsOwnHeader) {
-    write_log();
+    tick();
     log_header_pending = true;  // as at the start of the next run
-    tab_switch->value(1);
-    write_log();
+    tab_separated = true;
+    tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TAB_HEADER_BYTES + TAB_LINES);
 }
 
 TEST_F(LogFile, FormatChangedWhileOffTakesEffectWithoutNewHeader) {
-    write_log();
-    log_switch->value(0);
-    write_log();
-    tab_switch->value(1);
-    log_switch->value(1);
-    write_log();
+    tick();
+    logging = false;
+    tick();
+    tab_separated = true;
+    logging = true;
+    tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TAB_LINES);
 }
 
 TEST_F(LogFile, TickWithoutMatchWritesOnlyAPendingHeader) {
-    process_name_input->value("absent.exe");
-    write_log();
+    typed_name = "absent.exe";
+    tick();
     EXPECT_EQ(log_contents(), TABLE_HEADER_BYTES);
-    write_log();
+    tick();
     EXPECT_EQ(log_contents(), TABLE_HEADER_BYTES);
-    expect_error_boxes(0);
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(LogFile, EmptyNameGivesHeaderAndNoLines) {
-    process_name_input->value("");
-    write_log();
+    typed_name = "";
+    tick();
     EXPECT_EQ(log_contents(), TABLE_HEADER_BYTES);
 }
 
-TEST_F(LogFile, FailedOpensShowTheBoxAndTheHeaderWaits) {
+TEST_F(LogFile, FailedOpensAreReportedAndTheHeaderWaits) {
     // A folder in the file's place refuses the open even to root.
     ASSERT_EQ(mkdir("kelda.log", 0755), 0);
-    write_log();
-    write_log();
-    expect_error_boxes(2);
+    tick();
+    tick();
+    EXPECT_EQ(failures, 2);
     EXPECT_TRUE(log_header_pending);
     EXPECT_TRUE(fake_calls().empty()) << "no scan in a tick whose open failed";
 
     ASSERT_EQ(rmdir("kelda.log"), 0);
-    write_log();
-    expect_error_boxes(2);
+    tick();
+    EXPECT_EQ(failures, 2);
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
 }
 
-TEST_F(LogFile, FullFileSystemShowsTheBoxAndTheHeaderComesFirstLater) {
+TEST_F(LogFile, FullFileSystemIsReportedAndTheHeaderComesFirstLater) {
     ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
-    write_log();
-    expect_error_boxes(1);
+    tick();
+    EXPECT_EQ(failures, 1);
     EXPECT_TRUE(log_header_pending);
-    write_log();
-    expect_error_boxes(2);
+    tick();
+    EXPECT_EQ(failures, 2);
 
     ASSERT_EQ(unlink("kelda.log"), 0);
-    write_log();
-    expect_error_boxes(2);
+    tick();
+    EXPECT_EQ(failures, 2);
     EXPECT_FALSE(log_header_pending);
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
 }
 
 TEST_F(LogFile, LinesLostToAFullFileSystemAreReportedAndTheHeaderIsNotRepeated) {
-    write_log();
+    tick();
     ASSERT_EQ(rename("kelda.log", "first.log"), 0);
     ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
-    write_log();
-    expect_error_boxes(1);
+    tick();
+    EXPECT_EQ(failures, 1);
     EXPECT_FALSE(log_header_pending);
 
     ASSERT_EQ(unlink("kelda.log"), 0);
-    write_log();
-    expect_error_boxes(1);
+    tick();
+    EXPECT_EQ(failures, 1);
     EXPECT_EQ(log_contents(), TABLE_LINES);
 }
 
 TEST_F(LogFile, DeletedFileIsCreatedAgainWithoutHeader) {
-    write_log();
+    tick();
     ASSERT_EQ(unlink("kelda.log"), 0);
-    write_log();
+    tick();
     EXPECT_EQ(log_contents(), TABLE_LINES);
 }
 
@@ -201,24 +189,12 @@ TEST_F(LogFile, ManyLinesInOneTickAllReachTheFile) {
     std::vector<fake_process> table;
     for (DWORD pid = 1; pid <= 3000; ++pid) table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
-    tab_switch->value(1);
-    process_name_input->value("worker.exe");
-    write_log();
+    tab_separated = true;
+    typed_name = "worker.exe";
+    tick();
     std::string expected = TAB_HEADER_BYTES;
     for (DWORD pid = 1; pid <= 3000; ++pid) expected += "<time>\tworker.exe\t" + std::to_string(pid) + "\t1024\r\n";
     EXPECT_EQ(log_contents(), expected);
-}
-
-TEST_F(LogFile, LoggingOffTouchesNothing) {
-    log_switch->value(0);
-    write_log();
-    EXPECT_FALSE(log_exists());
-
-    ASSERT_EQ(mkdir("kelda.log", 0755), 0);
-    write_log();
-    expect_error_boxes(0);
-    EXPECT_TRUE(fake_calls().empty());
-    EXPECT_TRUE(log_header_pending);
 }
 
 }  // namespace

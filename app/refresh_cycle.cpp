@@ -1,41 +1,29 @@
-#include "graph/refresh_cycle.h"
-
+// The refresh tick: the one place that reads the monitor window's widgets,
+// asks the graph and the log for their results, and puts them on screen.
 #include "app/app.h"
 #include "graph/load_history.h"
+#include "graph/scale.h"
 #include "platform/system_services.h"
 #include "proclog/log_file.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Chart.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
-const char ONE_MINUTE_CAPTION[] = "System phiysical memory load (last minute):";
-static const char MINUTES_CAPTION_FORMAT[] = "System phiysical memory load (last %d minutes):";
-static const char SCALE_LABEL_FORMAT[] = "%d %%";
+const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
 
 // Loads are stored around the 50 % line, the chart's centre.
 static const double LOAD_OFFSET = 50.0;
 // The first expiry takes samples back to back until the graph has this many.
 static const int BURST_LIMIT = 10;
-static const double DEFAULT_HALF_RANGE = 50.0;
-// A spread this small is not worth zooming into.
-static const double SPREAD_THRESHOLD = 2.0;
-static const double MARGIN_FACTOR = 1.05;
-// 50 % plus or minus the half-range, rounded half up to a whole percent.
-static const double LABEL_OFFSET = 50.5;
-static const double SECONDS_PER_MINUTE = 60.0;
-static const double SAMPLES_PER_GRAPH = 200.0;
 static const Fl_Color ENTRY_COLOUR = FL_BLUE;
-// "-2 %" up to "103 %", and the caption with a three-digit number.
-static const int SCALE_TEXT_SIZE = 8;
-static const int CAPTION_TEXT_SIZE = 64;
 
 static void end_program() {
     while (Fl_Window* shown = Fl::first_window()) shown->hide();
@@ -47,16 +35,6 @@ static void refill_chart(int entries) {
     load_chart->clear();
     for (int k = 1; k <= entries; ++k)
         load_chart->insert(k, load_history[HISTORY_SIZE - entries + k - 1], nullptr, ENTRY_COLOUR);
-}
-
-static double zoom_chart() {
-    double lowest = history_min();
-    double highest = history_max();
-    double half_range = DEFAULT_HALF_RANGE;
-    if (highest - lowest > SPREAD_THRESHOLD)
-        half_range = MARGIN_FACTOR * std::max(std::fabs(lowest), std::fabs(highest));
-    load_chart->bounds(-half_range, half_range);
-    return half_range;
 }
 
 // FLTK keeps a left- or right-aligned label this far from the box's sides.
@@ -83,24 +61,31 @@ static void replace_label(Fl_Widget* label, const char* text) {
     damage_behind_label(label);
 }
 
+static double zoom_chart() {
+    double half_range = zoom_half_range(history_min(), history_max());
+    load_chart->bounds(-half_range, half_range);
+    return half_range;
+}
+
 static void set_scale_labels(double half_range) {
     char text[SCALE_TEXT_SIZE];
-    snprintf(text, sizeof text, SCALE_LABEL_FORMAT, static_cast<int>(std::floor(half_range + LABEL_OFFSET)));
+    format_scale_label(top_scale_value(half_range), text);
     replace_label(top_scale_label, text);
-    snprintf(text, sizeof text, SCALE_LABEL_FORMAT, static_cast<int>(std::floor(LABEL_OFFSET - half_range)));
+    format_scale_label(bottom_scale_value(half_range), text);
     replace_label(bottom_scale_label, text);
 }
 
 static void set_caption() {
-    int minutes = static_cast<int>(std::floor(elapsed_seconds / SECONDS_PER_MINUTE));
-    int span = static_cast<int>(std::floor(SAMPLES_PER_GRAPH * refresh_interval / SECONDS_PER_MINUTE));
-    if (minutes <= 1) {
-        replace_label(caption_label, ONE_MINUTE_CAPTION);
-        return;
-    }
     char text[CAPTION_TEXT_SIZE];
-    snprintf(text, sizeof text, MINUTES_CAPTION_FORMAT, std::min(minutes, span));
+    format_caption(caption_minutes(elapsed_seconds, refresh_interval), text);
     replace_label(caption_label, text);
+}
+
+// The name and the format are read at every tick; the logging switch makes
+// them read-only while it is on.
+static void log_matching_processes() {
+    if (!log_switch->value()) return;
+    if (!write_log(process_name_input->value(), tab_switch->value() != 0)) error_box(LOG_ERROR_TEXT);
 }
 
 // Measured from when this expiry was due, so the period does not drift. A run
@@ -136,7 +121,7 @@ void refresh_tick(void*) {
 
     set_scale_labels(zoom_chart());
     set_caption();
-    write_log();
+    log_matching_processes();
     elapsed_seconds += refresh_interval;
     arm_next_tick(run_started);
 }

@@ -1,7 +1,7 @@
-#include "graph/refresh_cycle.h"
-
 #include "app/app.h"
 #include "graph/load_history.h"
+#include "graph/scale.h"
+#include "proclog/log_file.h"
 #include "platform/fake/fake_system.h"
 
 #include <FL/Fl.H>
@@ -129,6 +129,10 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
     while (fake_load_queries() == 0) Fl::wait(1.0);
     ASSERT_EQ(fake_message_boxes().size(), 1u);
+    EXPECT_EQ(fake_message_boxes()[0].caption, "Orvane");
+    EXPECT_EQ(fake_message_boxes()[0].text, "ERROR! Can't write to log file.");
+    EXPECT_EQ(fake_message_boxes()[0].type, MB_ICONERROR);
+    EXPECT_TRUE(log_header_pending);
 
     // The user takes longer to close the next box than the interval lasts.
     fake_hold_next_message_box(1.5);
@@ -140,6 +144,20 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     EXPECT_EQ(fake_load_queries(), FIRST_EXPIRY_SAMPLES + 1);
     EXPECT_EQ(fake_message_boxes().size(), 2u);
     EXPECT_TRUE(Fl::has_timeout(refresh_tick));
+}
+
+TEST_F(RefreshCycle, LoggingOffTouchesNothing) {
+    InTemporaryFolder folder;
+    fake_set_loads({50});
+    process_name_input->value("notepad.exe");
+    refresh_tick(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("kelda.log")));
+
+    std::filesystem::create_directory("kelda.log");
+    refresh_tick(nullptr);
+    EXPECT_TRUE(fake_message_boxes().empty());
+    EXPECT_EQ(log_scans(), 0);
+    EXPECT_TRUE(log_header_pending);
 }
 
 // ---- Closing the monitor window ----------------------------------------

@@ -6,8 +6,6 @@
 // The toolkit's per-window record, with the region its next repaint covers.
 #define FL_INTERNALS
 
-#include "graph/refresh_cycle.h"
-
 #include "app/app.h"
 #include "platform/fake/fake_system.h"
 
