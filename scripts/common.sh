@@ -35,3 +35,6 @@ ensure_packages() {
 # fluid: FLTK's CMake configuration refuses to load without it.
 BUILD_PACKAGES=(g++ make cmake git libfltk1.3-dev fluid)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps)
+# dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: cpack finds the programs
+# to pass to dpkg-shlibdeps with it.
+PACKAGE_PACKAGES=(dpkg-dev file)
