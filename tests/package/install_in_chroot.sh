@@ -37,6 +37,7 @@ cleanup() {
   mountpoint -q "$ROOT/proc" || rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM  # so that a stopped run still unmounts and tidies up
 
 # The mirror of the plain suite that this machine's apt uses, from one-line
 # sources.list entries or deb822 .sources stanzas.
