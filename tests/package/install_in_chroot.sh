@@ -74,7 +74,7 @@ make_base_once() {
       { tail -n 20 "$CACHE/debootstrap.log" >&2; fail "debootstrap failed"; }
     mv "$BASE.partial" "$BASE"
   fi
-  flock -u 9
+  exec 9>&-
 }
 
 in_root() {
