@@ -3,7 +3,6 @@
 // repaint through counted_tick, which callgrind counts with
 // --toggle-collect=*counted_tick*. Logging stays off.
 #include "app/app.h"
-#include "graph/refresh_cycle.h"
 
 #include <FL/Fl.H>
 
