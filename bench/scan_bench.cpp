@@ -1,7 +1,9 @@
 // The cost of one scan over the real process table: the platform calls
-// alone, and the whole scan with a name that matches nothing.
+// alone, the whole scan with a name that matches nothing, and the plain loop
+// over /proc that is the limit for both.
 #include "platform/system_services.h"
 #include "proclog/process_scan.h"
+#include "limit_scan.h"
 #include "sleeping_children.h"
 
 #include <benchmark/benchmark.h>
@@ -60,5 +62,17 @@ void scan_no_match(benchmark::State& state) {
     state.counters["processes"] = static_cast<double>(list_processes(ids));
 }
 BENCHMARK(scan_no_match)->Arg(0)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void limit_no_match(benchmark::State& state) {
+    sleeping_children children(static_cast<int>(state.range(0)));
+    int processes = 0;
+    for (auto _ : state) {
+        unsigned long long resident_pages = 0;
+        processes = limit_scan(NO_SUCH_NAME, resident_pages);
+        benchmark::DoNotOptimize(resident_pages);
+    }
+    state.counters["processes"] = processes;
+}
+BENCHMARK(limit_no_match)->Arg(0)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

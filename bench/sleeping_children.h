@@ -1,5 +1,6 @@
 // A bounded crowd of sleeping children, so a benchmark can measure at a
-// larger process table; all are killed and reaped when it goes.
+// larger process table; all are killed and reaped when it goes, and the
+// kernel kills them should the parent die first.
 #pragma once
 
 #include <sys/types.h>
@@ -8,7 +9,8 @@
 
 class sleeping_children {
 public:
-    explicit sleeping_children(int count);
+    // `program` is /bin/sleep or a copy of it under a name of the run's own.
+    explicit sleeping_children(int count, const char* program = "/bin/sleep");
     ~sleeping_children();
     sleeping_children(const sleeping_children&) = delete;
     sleeping_children& operator=(const sleeping_children&) = delete;
