@@ -25,6 +25,12 @@ static const int INPUT_TEXT_SIZE = 12;
 // The chart starts unzoomed: its full height spans 0 to 100 % load.
 static const double CHART_LOWER_BOUND = -50.0;
 static const double CHART_UPPER_BOUND = 50.0;
+// The chart keeps one line of its text size free above and below the range it
+// plots, room for entry labels that this chart never has. The scale labels
+// stand at the chart's edges and name its bounds, so the range must reach
+// them: this size leaves about 3 pixels, which puts the bounds level with the
+// labels' text. Smaller, and the upper bound falls outside the box.
+static const int CHART_TEXT_SIZE = 2;
 static const Fl_Align SCALE_LABEL_ALIGN = FL_ALIGN_RIGHT | FL_ALIGN_INSIDE;
 
 static Fl_Box* add_scale_label(int y, const char* text) {
@@ -50,6 +56,7 @@ Fl_Window* make_monitor_window() {
     load_chart->type(FL_LINE_CHART);
     load_chart->bounds(CHART_LOWER_BOUND, CHART_UPPER_BOUND);
     load_chart->labelsize(LABEL_SIZE);
+    load_chart->textsize(CHART_TEXT_SIZE);
 
     // The caption owns a copy of its text, as it will of every later one.
     caption_label = new Fl_Box(5, 10, 300, 10);
