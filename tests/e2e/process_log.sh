@@ -1,9 +1,14 @@
 # Logging a real process by a typed name: one CR LF line per tick under the
-# table header, with the child's pid and a working set close to its VmRSS.
+# table header, with the child's name and pid and a working set close to its
+# VmRSS.
 source "$(dirname "$0")/driver.sh"
 
-cp /bin/sleep "$WORK/My Tool"
-"$WORK/My Tool" 600 &
+# A name of this run's own: another run of the suite, or anything else on the
+# machine, may have a "My Tool" of its own running.
+CHILD_NAME="My Tool $$"
+TYPED_NAME="mytool$$"
+cp /bin/sleep "$WORK/$CHILD_NAME"
+"$WORK/$CHILD_NAME" 600 &
 CHILD_PID=$!
 trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
 
@@ -17,7 +22,7 @@ xdotool key Return
 monitor=$(visible_window "KELDA - 1.0")
 
 click_in "$monitor" 200 309  # the process-name field
-xdotool type --delay 20 "mytool"
+xdotool type --delay 20 "$TYPED_NAME"
 click_in "$monitor" 30 265   # the logging switch
 sleep 4.5
 click_in "$monitor" 455 320  # Quit
@@ -32,7 +37,7 @@ lines=$(tail -n +4 kelda.log)
 count=$(printf '%s\n' "$lines" | grep -c . || true)
 [ "$count" -ge 2 ] || fail "expected a line per tick, got $count: $lines"
 vm_rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$CHILD_PID/status")
-pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  My Tool {17}  $(printf '%-10s' "$CHILD_PID")  [0-9]+"$'\r'"\$"
+pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$CHILD_NAME")  $(printf '%-10s' "$CHILD_PID")  [0-9]+"$'\r'"\$"
 while IFS= read -r line; do
   [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
   kilobytes=${line##*  }
