@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
 
@@ -55,7 +56,20 @@ static void damage_behind_label(Fl_Widget* label) {
                             label->w() + 2 * overhang_x, label->h() + 2 * overhang_y);
 }
 
+// A text that stays the same is on screen already, so nothing behind it is
+// repainted: in the plastic look that repaint is the window's tiled
+// background, most of a tick's cost. copy_label marks the label, and the
+// window behind a label without a box, for a repaint whatever the text, so
+// both get back the damage they had before it.
 static void replace_label(Fl_Widget* label, const char* text) {
+    if (std::strcmp(label->label(), text) == 0) {
+        uchar label_damage = label->damage();
+        uchar window_damage = monitor_window->damage();
+        label->copy_label(text);
+        label->clear_damage(label_damage);
+        monitor_window->clear_damage(window_damage);
+        return;
+    }
     damage_behind_label(label);
     label->copy_label(text);
     damage_behind_label(label);

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Chart.H>
 #include <FL/Fl_Device.H>
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,20 +63,31 @@ void expect_same_as_full_repaint(Fl_Image_Surface& shown) {
     EXPECT_TRUE(pixels_of(shown) == pixels_of(fresh));
 }
 
-TEST(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
+// With the window shown and fully drawn, and the program's loads from here on.
+void show_monitor_window(const std::vector<DWORD>& loads, Fl_Image_Surface& shown) {
     fake_reset();
+    fake_set_loads(loads);
+    monitor_window = make_monitor_window();
+    monitor_window->show();
+    while (!monitor_window->visible() || monitor_window->damage()) Fl::wait(0.05);
+    repaint_all_into(shown);
+}
+
+void close_monitor_window() {
+    Fl::remove_timeout(refresh_tick);
+    delete monitor_window;
+    monitor_window = nullptr;
+}
+
+TEST(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
     // 0 % zooms out to "103 %" / "-2 %"; once it has left the graph, a
     // steady 53 % zooms in to "53 %" / "47 %".
     std::vector<DWORD> loads(10, 0);
     loads.push_back(53);
-    fake_set_loads(loads);
     // A minute a tick, so the caption's number grows from 2 to 200.
     refresh_interval = 60.0;
-    monitor_window = make_monitor_window();
-    monitor_window->show();
-    while (!monitor_window->visible() || monitor_window->damage()) Fl::wait(0.05);
     Fl_Image_Surface shown(WINDOW_W, WINDOW_H);
-    repaint_all_into(shown);
+    show_monitor_window(loads, shown);
 
     refresh_tick(nullptr);
     repaint_into(shown);
@@ -83,10 +97,32 @@ TEST(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
         repaint_into(shown);
     }
     expect_same_as_full_repaint(shown);
+    close_monitor_window();
+}
 
-    Fl::remove_timeout(refresh_tick);
-    delete monitor_window;
-    monitor_window = nullptr;
+// Behind a label whose text stays the same there is nothing to repaint; in
+// the plastic look the window's background would be the costliest part of
+// the tick. Only the chart, redrawn at every tick, is.
+TEST(LabelRepaint, UnchangedTextsRepaintOnlyTheChart) {
+    Fl::scheme("plastic");
+    // The scale labels settle with the first tick, and the caption keeps its
+    // one-minute text for two minutes.
+    std::vector<DWORD> loads = {40, 60};
+    refresh_interval = 1.0;
+    Fl_Image_Surface shown(WINDOW_W, WINDOW_H);
+    show_monitor_window(loads, shown);
+    refresh_tick(nullptr);
+    repaint_into(shown);
+    expect_same_as_full_repaint(shown);
+    const std::string top_text = top_scale_label->label();
+
+    refresh_tick(nullptr);
+    EXPECT_EQ(top_scale_label->label(), top_text);
+    EXPECT_EQ(monitor_window->damage(), FL_DAMAGE_CHILD);
+    EXPECT_TRUE(load_chart->damage() & FL_DAMAGE_ALL);
+    repaint_into(shown);
+    expect_same_as_full_repaint(shown);
+    close_monitor_window();
 }
 
 }  // namespace
