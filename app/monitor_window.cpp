@@ -29,7 +29,8 @@ static const double CHART_UPPER_BOUND = 50.0;
 // plots, room for entry labels that this chart never has. The scale labels
 // stand at the chart's edges and name its bounds, so the range must reach
 // them: this size leaves about 3 pixels, which puts the bounds level with the
-// labels' text. Smaller, and the upper bound falls outside the box.
+// labels' text. Not 0: a Windows font of height 0 has the system's default
+// size, and the margin would come back.
 static const int CHART_TEXT_SIZE = 2;
 static const Fl_Align SCALE_LABEL_ALIGN = FL_ALIGN_RIGHT | FL_ALIGN_INSIDE;
 
