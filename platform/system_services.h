@@ -85,6 +85,9 @@ HMODULE GetModuleHandleA(LPCSTR module_name);
 
 #endif
 
+#include <cstdint>
+#include <cstdio>
+
 class Fl_Window;
 
 constexpr int APP_ICON_ID = 101;
@@ -100,3 +103,19 @@ void error_box(const char* text);
 
 // FLTK takes a window icon in a different form on each system.
 void set_window_icon(Fl_Window* window, HICON icon);
+
+// The log file is opened through these two, so that the program never waits
+// on it and every tick can take back a write that did not get in whole.
+//
+// Opens `path` to append in binary mode, creating a regular file when nothing
+// is there, without ever waiting, and puts its size at that moment in *size.
+// Null when it cannot be opened or when what was opened is not a regular
+// file (a symbolic link to one is followed). A FIFO would hold the open until
+// a reader came, freezing the window, and a write after its reader left would
+// end the program with SIGPIPE; a socket or a device (/dev/full, a terminal)
+// keeps no lines to read later. None of them can be cut back to a size.
+std::FILE* open_regular_file_to_append(const char* path, uint64_t* size);
+// Cuts the open file back to `size` bytes; false when the system refuses.
+// Through the open file rather than its path, so that it reaches the file
+// written even when the name has since been given to another one.
+bool truncate_open_file(std::FILE* file, uint64_t size);

@@ -1,5 +1,6 @@
 #include "proclog/log_file.h"
 
+#include "platform/system_services.h"
 #include "proclog/process_scan.h"
 
 #include <cstdio>
@@ -14,10 +15,6 @@ const char TAB_HEADER[] =
     "KELDA 1.0  log File\r\n"
     "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
-// Binary, with the CR LF written by us, so the file's bytes are the same on
-// every system.
-static const char APPEND_MODE[] = "ab";
-
 bool log_header_pending = true;
 std::string log_text;
 
@@ -26,24 +23,31 @@ static bool write_text(std::FILE* file, const char* text, size_t length) {
 }
 
 bool write_log(const char* typed_name, bool tab_separated) {
-    std::FILE* file = std::fopen(LOG_FILE_NAME, APPEND_MODE);
+    uint64_t size_at_open = 0;
+    std::FILE* file = open_regular_file_to_append(LOG_FILE_NAME, &size_at_open);
     if (file == nullptr) return false;
-    // Unbuffered: a write that fails leaves nothing in the stream for a later
-    // flush or the close to put into the file behind our back, so whether
-    // the header got there is known exactly.
+    // Unbuffered: a write that fails leaves nothing in the stream for the
+    // close to put into the file behind our back, after the file has been
+    // cut back.
     std::setvbuf(file, nullptr, _IONBF, 0);
 
-    bool written = true;
-    if (log_header_pending) {
-        const char* header = tab_separated ? TAB_HEADER : TABLE_HEADER;
-        written = write_text(file, header, std::strlen(header)) && std::fflush(file) == 0;
-        // Kept pending otherwise, so the header comes first once the file takes it.
-        if (written) log_header_pending = false;
-    }
+    // An empty file gets a header even when this run has written one: the
+    // log was deleted or rotated away since, or a link's target was just
+    // created, and lines without titles could not be read.
+    const bool header_due = log_header_pending || size_at_open == 0;
+    const char* header = tab_separated ? TAB_HEADER : TABLE_HEADER;
     log_text.clear();
+    scan_processes(typed_name, log_text, tab_separated);
+    bool written = (!header_due || write_text(file, header, std::strlen(header))) &&
+                   write_text(file, log_text.data(), log_text.size());
     if (written) {
-        scan_processes(typed_name, log_text, tab_separated);
-        written = write_text(file, log_text.data(), log_text.size()) && std::fflush(file) == 0;
+        log_header_pending = false;
+    } else {
+        // The file grows by whole headers and whole lines only, or a later
+        // tick would be glued onto a piece of this one: the tick takes back
+        // what got in, header included, so a pending header stays pending.
+        // Should the cut be refused too, the box is all that is left to say.
+        (void)truncate_open_file(file, size_at_open);
     }
     bool closed = std::fclose(file) == 0;
     return written && closed;

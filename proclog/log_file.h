@@ -12,9 +12,10 @@ extern bool log_header_pending;
 // The lines of one tick, gathered whole before any is written.
 extern std::string log_text;
 
-// One tick's log write: the header while one is pending, then a line for
-// every process named `typed_name`, in the tab-separated format or the
-// table. The caller reads both from the monitor window and calls this only
-// while logging is on. False when the file could not be opened or did not
-// take everything.
+// One tick's log write: the header while one is pending or the file is
+// empty, then a line for every process named `typed_name`, in the
+// tab-separated format or the table. The caller reads both from the monitor
+// window and calls this only while logging is on. False when the file could
+// not be opened, is not a regular file, or did not take everything; a tick
+// that fails leaves the file at the size it found it.
 bool write_log(const char* typed_name, bool tab_separated);

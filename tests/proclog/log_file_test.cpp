@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -164,25 +165,41 @@ TEST_F(LogFile, FullFileSystemIsReportedAndTheHeaderComesFirstLater) {
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
 }
 
-TEST_F(LogFile, LinesLostToAFullFileSystemAreReportedAndTheHeaderIsNotRepeated) {
+// A device takes nothing to read later, so it is refused before any write;
+// the file made after it starts with a header although the run wrote one.
+TEST_F(LogFile, LinesLostToAFullDeviceAreReportedAndTheNewFileStartsWithAHeader) {
     tick();
     ASSERT_EQ(rename("kelda.log", "first.log"), 0);
     ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 1);
-    EXPECT_FALSE(log_header_pending);
+    EXPECT_EQ(std::count(fake_calls().begin(), fake_calls().end(), "EnumProcesses"), 1)
+        << "no scan in a tick whose open was refused";
 
     ASSERT_EQ(unlink("kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(log_contents(), TABLE_LINES);
+    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
 }
 
-TEST_F(LogFile, DeletedFileIsCreatedAgainWithoutHeader) {
+TEST_F(LogFile, DeletedFileIsCreatedAgainWithItsHeader) {
     tick();
     ASSERT_EQ(unlink("kelda.log"), 0);
     tick();
-    EXPECT_EQ(log_contents(), TABLE_LINES);
+    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
+}
+
+// Emptied in place, as a rotation by copying and truncating leaves it: the
+// header is that of the format the lines now take.
+TEST_F(LogFile, EmptiedFileGetsTheHeaderOfTheCurrentFormat) {
+    tick();
+    ASSERT_EQ(truncate("kelda.log", 0), 0);
+    logging = false;
+    tick();
+    tab_separated = true;
+    logging = true;
+    tick();
+    EXPECT_EQ(log_contents(), std::string(TAB_HEADER_BYTES) + TAB_LINES);
 }
 
 TEST_F(LogFile, ManyLinesInOneTickAllReachTheFile) {
