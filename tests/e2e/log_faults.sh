@@ -1,0 +1,87 @@
+# The real program with things in the log file's place that are not regular
+# files: a FIFO without a reader (the open must not wait), a FIFO whose
+# reader stops reading and then goes away (no write may wait on it or end the
+# program with SIGPIPE), and a link to /dev/full. Each shows the error box;
+# once it is gone logging resumes, and every log file is its header followed
+# by whole lines.
+source "$(dirname "$0")/driver.sh"
+
+NAME="kelda-faults-$$"
+cp /bin/sleep "$WORK/$NAME"
+"$WORK/$NAME" 600 &
+CHILD_PID=$!
+trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+
+# Whole and in place at once, so a tick never finds the file half replaced;
+# a hard link keeps the earlier log under another name.
+put_in_place() {
+  [ -e kelda.log ] && ln kelda.log "$2"
+  mv -T "$1" kelda.log
+}
+
+expect_box_then_remove_fault() {
+  local box
+  box=$(visible_window "Orvane")
+  kill -0 "$KELDA_PID" 2>/dev/null || fail "the program ended ($1)"
+  rm kelda.log
+  xdotool windowactivate --sync "$box" key Return
+  wait_until_hidden "Orvane"
+}
+
+expect_logging() {
+  for _ in $(seq 50); do
+    [ -f kelda.log ] && [ "$(wc -l < kelda.log)" -ge 4 ] && return 0
+    sleep 0.1
+  done
+  fail "logging did not resume after $1"
+}
+
+mkfifo kelda.log
+
+start_window_manager
+start_kelda
+setup=$(visible_window "KELDA - setup")
+xdotool windowactivate --sync "$setup" key shift+Tab
+xdotool key --repeat 19 --delay 20 Left  # a tick every second
+xdotool key Return
+monitor=$(visible_window "KELDA - 1.0")
+click_in "$monitor" 200 309  # the process-name field
+xdotool type --delay 20 "$NAME"
+click_in "$monitor" 30 265   # logging on
+
+expect_box_then_remove_fault "a FIFO without a reader"
+expect_logging "a FIFO without a reader"
+
+# The reader holds the FIFO open and its pipe full; then it goes away.
+mkfifo stalled
+exec 3<>stalled
+timeout 1 cat /dev/zero >&3 || true
+put_in_place stalled kelda.log.1
+sleep 2
+exec 3>&-
+sleep 1
+kill -0 "$KELDA_PID" 2>/dev/null || fail "the program was ended once the FIFO's reader went away"
+expect_box_then_remove_fault "a FIFO whose reader went away"
+expect_logging "a FIFO whose reader went away"
+
+ln -s /dev/full full
+put_in_place full kelda.log.2
+expect_box_then_remove_fault "a link to /dev/full"
+expect_logging "a link to /dev/full"
+
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+
+header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
+line_pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$NAME")  $(printf '%-10s' "$CHILD_PID")  [0-9]+"$'\r'"\$"
+for log in kelda.log.1 kelda.log.2 kelda.log; do
+  cmp -s <(head -c ${#header} "$log") <(printf '%s' "$header") || fail "$log does not start with the header"
+  [ "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n' ] || fail "$log ends in a piece of a line"
+  lines=0
+  while IFS= read -r line; do
+    [[ "$line" =~ $line_pattern ]] || fail "$log: not a whole line: '$line'"
+    lines=$((lines + 1))
+  done < <(tail -n +4 "$log")
+  [ "$lines" -ge 1 ] || fail "$log has no lines"
+done
+echo "e2e log faults: passed"
