@@ -1,0 +1,93 @@
+# Churn: processes of the logged name start and end at some hundreds a
+# second for a minute while the real program logs every second. Every line
+# is whole and in the table format, every process id logged was one of ours,
+# and the program's count of open descriptors stays flat.
+source "$(dirname "$0")/driver.sh"
+
+NAME="kelda-churn-$$"
+CHURN_SECONDS=60
+SPAWNERS=3           # side by side, so the churn keeps up on a busy machine
+BATCH=40             # started together by one spawner, each living CHILD_LIFE s
+CHILD_LIFE=0.05
+FD_SAMPLE_SECONDS=5
+cp /bin/sleep "$WORK/$NAME"
+SPAWNER_PIDS=()
+
+spawn_forever() {
+  while :; do
+    for ((k = 0; k < BATCH; k++)); do
+      "$WORK/$NAME" "$CHILD_LIFE" &
+      echo "$!"
+    done
+    wait
+  done >> spawned
+}
+
+descriptors() { ls "/proc/$KELDA_PID/fd" | wc -l; }
+
+stop_spawners() {
+  # An empty list would make wait wait for every job, the window manager too.
+  [ ${#SPAWNER_PIDS[@]} -eq 0 ] && return 0
+  kill "${SPAWNER_PIDS[@]}" 2>/dev/null
+  wait "${SPAWNER_PIDS[@]}" 2>/dev/null || true
+  SPAWNER_PIDS=()
+}
+trap 'stop_spawners; cleanup' EXIT
+
+start_window_manager
+start_kelda
+setup=$(visible_window "KELDA - setup")
+xdotool windowactivate --sync "$setup" key shift+Tab
+xdotool key --repeat 19 --delay 20 Left  # a tick every second
+xdotool key Return
+monitor=$(visible_window "KELDA - 1.0")
+click_in "$monitor" 200 309  # the process-name field
+xdotool type --delay 20 "$NAME"
+
+for ((k = 0; k < SPAWNERS; k++)); do
+  spawn_forever &
+  SPAWNER_PIDS+=($!)
+done
+click_in "$monitor" 30 265   # logging on
+sleep 2
+fd_counts=()
+for ((elapsed = 0; elapsed < CHURN_SECONDS; elapsed += FD_SAMPLE_SECONDS)); do
+  fd_counts+=("$(descriptors)")
+  sleep "$FD_SAMPLE_SECONDS"
+done
+fd_counts+=("$(descriptors)")
+# Off first: a process started as its spawner is stopped would be logged
+# without its id having been recorded.
+click_in "$monitor" 30 265   # logging off
+stop_spawners
+kill -0 "$KELDA_PID" 2>/dev/null || fail "the program ended during the churn"
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+
+header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
+cmp -s <(head -c ${#header} kelda.log) <(printf '%s' "$header") || fail "the log does not start with the header"
+[ "$(tail -c 1 kelda.log | od -An -c | tr -d ' ')" = '\n' ] || fail "the log ends in a piece of a line"
+pattern="^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})  $(printf '%-24s' "$NAME")  ([0-9]+) *  [0-9]+"$'\r'"\$"
+sort -u spawned > spawned.sorted
+lines=0
+: > logged
+: > ticks
+while IFS= read -r line; do
+  [[ "$line" =~ $pattern ]] || fail "not a whole table line: '$line'"
+  echo "${BASH_REMATCH[2]}" >> logged
+  echo "${BASH_REMATCH[1]}" >> ticks
+  lines=$((lines + 1))
+done < <(tail -n +4 kelda.log)
+[ "$(sort -u logged | wc -l)" -ge 2 ] || fail "the log saw no churn: $lines lines of $(sort -u logged | wc -l) process"
+strangers=$(sort -u logged | comm -23 - spawned.sorted)
+[ -z "$strangers" ] || fail "logged process ids that were none of ours: $strangers"
+
+fd_min=$(printf '%s\n' "${fd_counts[@]}" | sort -n | head -n 1)
+fd_max=$(printf '%s\n' "${fd_counts[@]}" | sort -n | tail -n 1)
+# The log file is open while a tick writes, so a sample may see one more.
+[ $((fd_max - fd_min)) -le 1 ] || fail "open descriptors went from $fd_min to $fd_max: ${fd_counts[*]}"
+
+spawned_count=$(wc -l < spawned)
+echo "e2e churn: passed: $spawned_count processes in ${CHURN_SECONDS}+ s" \
+  "($((spawned_count / (CHURN_SECONDS + 2))) a second), $lines lines in $(sort -u ticks | wc -l) ticks," \
+  "$(sort -u logged | wc -l) distinct pids, descriptors ${fd_counts[*]}"
