@@ -6,6 +6,8 @@
 #include <cstring>
 
 const char LOG_FILE_NAME[] = "kelda.log";
+const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
+const char* log_file_path = LOG_FILE_NAME;
 const char TABLE_HEADER[] =
     "KELDA 1.0  - Log File\r\n"
     "time                 process name              process id  memory size (kb)\r\n"
@@ -26,7 +28,7 @@ static bool write_text(std::FILE* file, const char* text, size_t length) {
 }
 
 bool write_log(const char* typed_name, bool tab_separated) {
-    std::FILE* file = std::fopen(LOG_FILE_NAME, APPEND_MODE);
+    std::FILE* file = std::fopen(log_file_path, APPEND_MODE);
     if (file == nullptr) return false;
     // Unbuffered: a write that fails leaves nothing in the stream for a later
     // flush or the close to put into the file behind our back, so whether
