@@ -19,6 +19,8 @@ struct good_case {
     command_line expected;
 };
 
+void PrintTo(const good_case& c, std::ostream* out) { *out << c.title; }
+
 command_line record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
     command_line expected;
     expected.command = command_kind::record;
@@ -91,6 +93,8 @@ struct bad_case {
     std::vector<std::string> words;
     const char* error_part;
 };
+
+void PrintTo(const bad_case& c, std::ostream* out) { *out << c.title; }
 
 class BadArguments : public testing::TestWithParam<bad_case> {};
 

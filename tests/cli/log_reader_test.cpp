@@ -18,6 +18,8 @@ struct line_case {
     uint64_t kilobytes;
 };
 
+void PrintTo(const line_case& c, std::ostream* out) { *out << c.title; }
+
 class LogLines : public testing::TestWithParam<line_case> {};
 
 TEST_P(LogLines, AreReadByTheirOwnShape) {

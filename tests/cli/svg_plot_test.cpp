@@ -11,6 +11,8 @@ struct unit_case {
     const char* unit;
 };
 
+void PrintTo(const unit_case& c, std::ostream* out) { *out << c.largest_kilobytes << " kB"; }
+
 class SizeUnits : public testing::TestWithParam<unit_case> {};
 
 TEST_P(SizeUnits, AreTheLargestInWhichTheBiggestSizeIsAtLeastOne) {

@@ -14,6 +14,8 @@ struct escape_case {
     std::string label;
 };
 
+void PrintTo(const escape_case& c, std::ostream* out) { *out << c.title; }
+
 class Escapes : public testing::TestWithParam<escape_case> {};
 
 TEST_P(Escapes, GiveValidTextForEachFormat) {
