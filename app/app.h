@@ -56,5 +56,3 @@ void log_switch_cb(Fl_Widget*, void*);
 // The timeout handler behind the graph: samples, redraws, rescales,
 // relabels, logs and re-arms itself every refresh_interval seconds.
 void refresh_tick(void*);
-// What the error box says when the log file did not take a tick's lines.
-extern const char LOG_ERROR_TEXT[];

@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 
-const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
-
 // Loads are stored around the 50 % line, the chart's centre.
 static const double LOAD_OFFSET = 50.0;
 // The first expiry takes samples back to back until the graph has this many.

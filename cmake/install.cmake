@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 # Every program listed here is installed to bin/ with its manual page,
 # packaging/<program>.1.in.
-set(KELDA_INSTALLED_PROGRAMS kelda)
+set(KELDA_INSTALLED_PROGRAMS kelda kelda-log)
 
 # Directories that install creates would otherwise follow the umask; the
 # package needs 0755 whatever the builder's umask is.
@@ -55,7 +55,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   ""
   "While its logging switch is on, it appends the memory use of every process"
   "with the name you typed to kelda.log in the current directory, as a text"
-  "table or as tab-separated fields.")
+  "table or as tab-separated fields."
+  ""
+  "kelda-log writes the same log without a display, draws a log as an SVG"
+  "picture, and keeps the current figures in a file for the Prometheus node"
+  "exporter's textfile collector.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

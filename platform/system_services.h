@@ -101,6 +101,16 @@ double memory_load_percent();
 // button, modal; returns when the user has dismissed it.
 void error_box(const char* text);
 
+// For a program that works in ticks without a window: from this call on, a
+// request to stop (Ctrl+C, or the system asking politely) is held until the
+// program asks for it between ticks, so the work in progress is never cut
+// off.
+void hold_stop_requests();
+// Sleeps for up to `seconds`, waking for nothing else; true as soon as a stop
+// has been requested, also when one came while the program was busy, false
+// when the time has run out.
+bool wait_for_stop_request(double seconds);
+
 // FLTK takes a window icon in a different form on each system.
 void set_window_icon(Fl_Window* window, HICON icon);
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 const char LOG_FILE_NAME[] = "kelda.log";
+const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
+const char* log_file_path = LOG_FILE_NAME;
 const char TABLE_HEADER[] =
     "KELDA 1.0  - Log File\r\n"
     "time                 process name              process id  memory size (kb)\r\n"
@@ -24,7 +26,7 @@ static bool write_text(std::FILE* file, const char* text, size_t length) {
 
 bool write_log(const char* typed_name, bool tab_separated) {
     uint64_t size_at_open = 0;
-    std::FILE* file = open_regular_file_to_append(LOG_FILE_NAME, &size_at_open);
+    std::FILE* file = open_regular_file_to_append(log_file_path, &size_at_open);
     if (file == nullptr) return false;
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been

@@ -4,6 +4,11 @@
 #include <string>
 
 extern const char LOG_FILE_NAME[];
+// What the user is told when the file did not take a tick's lines.
+extern const char LOG_ERROR_TEXT[];
+// The file every log write appends to: LOG_FILE_NAME in the current folder
+// for the window program; the recorder may name another.
+extern const char* log_file_path;
 extern const char TABLE_HEADER[];
 extern const char TAB_HEADER[];
 

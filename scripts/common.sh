@@ -34,7 +34,10 @@ ensure_packages() {
 
 # fluid: FLTK's CMake configuration refuses to load without it.
 BUILD_PACKAGES=(g++ make cmake git libfltk1.3-dev fluid)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps)
+# kelda-log's tests: xmllint reads the SVG back, promtool (in prometheus)
+# checks the metrics file, the node exporter serves it and curl scrapes it.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps
+  libxml2-utils prometheus prometheus-node-exporter curl)
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: cpack finds the programs
 # to pass to dpkg-shlibdeps with it.
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -14,6 +14,9 @@ static int load_queries = 0;
 static std::vector<std::string> calls;
 static std::vector<fake_message_box> message_boxes;
 static double next_message_box_seconds = 0.0;
+static bool stop_requests_held = false;
+static int stop_at_wait = 0;
+static std::vector<double> waits;
 
 struct fake_handle {
     const fake_process* process;
@@ -37,6 +40,9 @@ void fake_reset() {
     next_message_box_seconds = 0.0;
     handles.clear();
     any_opened = false;
+    stop_requests_held = false;
+    stop_at_wait = 0;
+    waits.clear();
 }
 
 void fake_set_processes(const std::vector<fake_process>& table) { processes = table; }
@@ -151,3 +157,14 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
 HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
 HMODULE GetModuleHandleA(LPCSTR) { return nullptr; }
 void set_window_icon(Fl_Window*, HICON) {}
+
+void fake_request_stop_at_wait(int wait) { stop_at_wait = wait; }
+bool fake_stop_requests_held() { return stop_requests_held; }
+const std::vector<double>& fake_waits() { return waits; }
+
+void hold_stop_requests() { stop_requests_held = true; }
+
+bool wait_for_stop_request(double seconds) {
+    waits.push_back(seconds);
+    return static_cast<int>(waits.size()) == stop_at_wait;
+}

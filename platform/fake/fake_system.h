@@ -47,3 +47,10 @@ struct fake_message_box {
 void fake_hold_next_message_box(double seconds);
 // Every message box shown, in order.
 const std::vector<fake_message_box>& fake_message_boxes();
+// The wait between ticks numbered `wait` (the first is 1) finds a stop
+// request, as if Ctrl+C had come during the tick before it or the sleep; 0
+// (the default) never. The waits return at once either way.
+void fake_request_stop_at_wait(int wait);
+bool fake_stop_requests_held();
+// The seconds asked for at each wait, in order.
+const std::vector<double>& fake_waits();

@@ -137,11 +137,21 @@ echo "setup window shown ($geometry), Quit ended kelda with status 0"
 # comes after the dependency check, so it does not count as pulled by kelda.
 in_root apt-get install -y -q --no-install-recommends man-db >"$WORK/man-db.log" 2>&1 ||
   { cat "$WORK/man-db.log" >&2; fail "apt-get install man-db"; }
-in_root env MANWIDTH=80 man --warnings -E UTF-8 -l /usr/share/man/man1/kelda.1.gz \
-  >"$WORK/man.out" 2>"$WORK/man.err" || fail "man -l failed: $(cat "$WORK/man.err")"
-[ -s "$WORK/man.err" ] && fail "man -l warns: $(cat "$WORK/man.err")"
-grep -q '^NAME' "$WORK/man.out" || fail "the manual page has no NAME section"
-echo "man -l kelda.1.gz: $(wc -l <"$WORK/man.out") lines, no warnings"
+for program in kelda kelda-log; do
+  in_root env MANWIDTH=80 man --warnings -E UTF-8 -l "/usr/share/man/man1/$program.1.gz" \
+    >"$WORK/man.out" 2>"$WORK/man.err" || fail "man -l $program.1.gz failed: $(cat "$WORK/man.err")"
+  [ -s "$WORK/man.err" ] && fail "man -l $program.1.gz warns: $(cat "$WORK/man.err")"
+  grep -q '^NAME' "$WORK/man.out" || fail "the manual page $program.1.gz has no NAME section"
+  echo "man -l $program.1.gz: $(wc -l <"$WORK/man.out") lines, no warnings"
+done
+
+# The recorder runs without a display: it records itself for one tick.
+in_root kelda-log record kelda-log -n 1 -o /tmp/kelda-log.log >"$WORK/kelda-log.out" 2>&1 ||
+  fail "kelda-log record failed: $(cat "$WORK/kelda-log.out")"
+grep -qE '^[0-9-]+ [0-9:]+  kelda-log +[0-9]+ +[0-9]+'$'\r''$' "$ROOT/tmp/kelda-log.log" ||
+  fail "kelda-log did not record itself: $(cat "$ROOT/tmp/kelda-log.log")"
+rm -f "$ROOT/tmp/kelda-log.log"
+echo "kelda-log record: one tick recorded in the root"
 
 # Purging leaves no file of the package, and only directories that still
 # hold something of another package.

@@ -1,0 +1,22 @@
+#include "cli/command_line.h"
+#include "cli/plot.h"
+#include "cli/record.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    command_line options;
+    std::string error;
+    if (!parse_command_line(argc, argv, options, error)) {
+        std::fprintf(stderr, "kelda-log: %s\n%s", error.c_str(), USAGE_TEXT);
+        return USAGE_STATUS;
+    }
+    switch (options.command) {
+    case command_kind::record: return run_record(options);
+    case command_kind::plot: return run_plot(options);
+    case command_kind::help: break;
+    }
+    std::fputs(USAGE_TEXT, stdout);
+    return 0;
+}

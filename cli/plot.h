@@ -1,0 +1,9 @@
+// kelda-log plot: a log file drawn as an SVG picture.
+#pragma once
+
+#include "cli/command_line.h"
+
+// Reads the log, reports on standard error what it could not read, and
+// writes the picture; the exit status, 0, or 1 when there was nothing to
+// draw or the picture could not be written.
+int run_plot(const command_line& options);

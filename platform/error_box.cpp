@@ -1,0 +1,9 @@
+// Kept apart from the memory query: a backend's message box may need the
+// toolkit, and a program without windows must not pull it in.
+#include "platform/system_services.h"
+
+static const char ERROR_BOX_CAPTION[] = "Orvane";
+
+void error_box(const char* text) {
+    (void)MessageBoxA(nullptr, text, ERROR_BOX_CAPTION, MB_ICONERROR);
+}

@@ -1,0 +1,139 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<const char*> arguments_of(const std::vector<std::string>& words) {
+    std::vector<const char*> argv = {"kelda-log"};
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    return argv;
+}
+
+struct good_case {
+    const char* title;
+    std::vector<std::string> words;
+    command_line expected;
+};
+
+void PrintTo(const good_case& c, std::ostream* out) { *out << c.title; }
+
+command_line record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
+    command_line expected;
+    expected.command = command_kind::record;
+    expected.process_name = name;
+    expected.interval_seconds = interval;
+    expected.tab_separated = tab;
+    expected.tick_count = count;
+    expected.log_path = log;
+    expected.prometheus_path = prom;
+    return expected;
+}
+
+command_line plot(const char* log, const char* svg) {
+    command_line expected;
+    expected.command = command_kind::plot;
+    expected.log_path = log;
+    expected.svg_path = svg;
+    return expected;
+}
+
+command_line help() {
+    command_line expected;
+    expected.log_path = "kelda.log";
+    return expected;
+}
+
+class GoodArguments : public testing::TestWithParam<good_case> {};
+
+TEST_P(GoodArguments, AreReadIntoTheCommand) {
+    std::vector<const char*> argv = arguments_of(GetParam().words);
+    command_line parsed;
+    std::string error;
+    ASSERT_TRUE(parse_command_line(static_cast<int>(argv.size()), argv.data(), parsed, error)) << error;
+    const command_line& expected = GetParam().expected;
+    EXPECT_EQ(parsed.command, expected.command);
+    EXPECT_EQ(parsed.process_name, expected.process_name);
+    EXPECT_EQ(parsed.interval_seconds, expected.interval_seconds);
+    EXPECT_EQ(parsed.tab_separated, expected.tab_separated);
+    EXPECT_EQ(parsed.tick_count, expected.tick_count);
+    EXPECT_EQ(parsed.log_path, expected.log_path);
+    EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);
+    EXPECT_EQ(parsed.svg_path, expected.svg_path);
+    EXPECT_TRUE(error.empty());
+}
+
+const good_case GOOD_CASES[] = {
+    {"RecordWithDefaults", {"record", "My Tool"}, record("My Tool", 20, false, 0, "kelda.log", "")},
+    {"RecordWithEveryOption",
+     {"record", "-i", "5", "--tab", "-n", "3", "-o", "out/x.log", "--prometheus", "m.prom", "calc.exe"},
+     record("calc.exe", 5, true, 3, "out/x.log", "m.prom")},
+    {"OptionsAfterTheName", {"record", "calc.exe", "-n", "1"}, record("calc.exe", 20, false, 1, "kelda.log", "")},
+    {"IntervalAtItsBounds", {"record", "a", "-i", "1", "-i", "60"}, record("a", 60, false, 0, "kelda.log", "")},
+    {"NameThatLooksLikeAnOptionAfterDashes", {"record", "--", "-x"}, record("-x", 20, false, 0, "kelda.log", "")},
+    {"DashAloneIsAName", {"record", "-"}, record("-", 20, false, 0, "kelda.log", "")},
+    {"EmptyNameAsTheWindowAllows", {"record", ""}, record("", 20, false, 0, "kelda.log", "")},
+    {"FileNamedLikeAnOption", {"record", "a", "-o", "-n"}, record("a", 20, false, 0, "-n", "")},
+    {"PlotWithDefaults", {"plot"}, plot("kelda.log", "kelda.svg")},
+    {"PlotNamesItsPictureAfterTheLog", {"plot", "runs/server.log"}, plot("runs/server.log", "runs/server.svg")},
+    {"PlotOfAFileWithoutLogExtension", {"plot", "memory.txt"}, plot("memory.txt", "memory.txt.svg")},
+    {"PlotToAChosenPicture", {"plot", "-o", "a.svg", "x.log"}, plot("x.log", "a.svg")},
+    {"LongHelp", {"--help"}, help()},
+    {"ShortHelp", {"-h"}, help()},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, GoodArguments, testing::ValuesIn(GOOD_CASES),
+                         [](const testing::TestParamInfo<good_case>& info) { return info.param.title; });
+
+struct bad_case {
+    const char* title;
+    std::vector<std::string> words;
+    const char* error_part;
+};
+
+void PrintTo(const bad_case& c, std::ostream* out) { *out << c.title; }
+
+class BadArguments : public testing::TestWithParam<bad_case> {};
+
+TEST_P(BadArguments, AreRefusedWithTheReason) {
+    std::vector<const char*> argv = arguments_of(GetParam().words);
+    command_line parsed;
+    std::string error;
+    EXPECT_FALSE(parse_command_line(static_cast<int>(argv.size()), argv.data(), parsed, error));
+    EXPECT_NE(error.find(GetParam().error_part), std::string::npos) << error;
+}
+
+const bad_case BAD_CASES[] = {
+    {"Nothing", {}, "no command"},
+    {"UnknownCommand", {"graph"}, "unknown command \"graph\""},
+    {"RecordWithoutName", {"record", "-n", "2"}, "needs the name"},
+    {"TwoNames", {"record", "a", "b"}, "\"b\" is a second"},
+    {"IntervalZero", {"record", "a", "-i", "0"}, "from 1 to 60, not \"0\""},
+    {"IntervalAboveTheSlider", {"record", "a", "-i", "61"}, "not \"61\""},
+    {"IntervalWithFraction", {"record", "a", "-i", "1.5"}, "not \"1.5\""},
+    {"IntervalWithSign", {"record", "a", "-i", "+5"}, "not \"+5\""},
+    {"IntervalWithBlank", {"record", "a", "-i", " 5"}, "not \" 5\""},
+    {"IntervalEmpty", {"record", "a", "-i", ""}, "not \"\""},
+    {"IntervalMissing", {"record", "a", "-i"}, "-i needs a value"},
+    {"CountZero", {"record", "a", "-n", "0"}, "not \"0\""},
+    {"CountNegative", {"record", "a", "-n", "-1"}, "not \"-1\""},
+    {"CountBeyondLong", {"record", "a", "-n", "99999999999999999999"}, "not \"99999999999999999999\""},
+    {"CountMissing", {"record", "a", "-n"}, "-n needs a value"},
+    {"LogNameEmpty", {"record", "a", "-o", ""}, "-o needs a file name"},
+    {"MetricsNameMissing", {"record", "a", "--prometheus"}, "--prometheus needs a value"},
+    {"MetricsNameEmpty", {"record", "a", "--prometheus", ""}, "--prometheus needs a file name"},
+    {"UnknownRecordOption", {"record", "a", "--interval", "5"}, "unknown option --interval"},
+    {"PlotTakesNoTab", {"plot", "--tab"}, "unknown option --tab"},
+    {"PlotOfTwoLogs", {"plot", "a.log", "b.log"}, "\"b.log\" is a second"},
+    {"PlotOfEmptyName", {"plot", ""}, "the log file's name is empty"},
+    {"PlotPictureMissing", {"plot", "-o"}, "-o needs a value"},
+    {"HelpWithMore", {"--help", "record"}, "--help takes nothing"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, BadArguments, testing::ValuesIn(BAD_CASES),
+                         [](const testing::TestParamInfo<bad_case>& info) { return info.param.title; });
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "cli/log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct line_case {
+    const char* title;
+    std::string line;
+    line_kind kind;
+    const char* name;
+    uint32_t pid;
+    uint64_t kilobytes;
+};
+
+void PrintTo(const line_case& c, std::ostream* out) { *out << c.title; }
+
+class LogLines : public testing::TestWithParam<line_case> {};
+
+TEST_P(LogLines, AreReadByTheirOwnShape) {
+    log_record record{};
+    ASSERT_EQ(parse_log_line(GetParam().line, record), GetParam().kind);
+    if (GetParam().kind != line_kind::record) return;
+    EXPECT_EQ(record.name, GetParam().name);
+    EXPECT_EQ(record.pid, GetParam().pid);
+    EXPECT_EQ(record.kilobytes, GetParam().kilobytes);
+}
+
+const line_case LINE_CASES[] = {
+    {"Table", "2026-12-12 21:51:17  My Tool                   4242        1024", line_kind::record, "My Tool", 4242, 1024},
+    {"Tab", "2026-12-12 21:51:17\tMy Tool\t4242\t1024", line_kind::record, "My Tool", 4242, 1024},
+    {"TableNameOfExactlyTheColumn", "2026-12-12 21:51:17  abcdefghijklmnopqrstuvwx  1           0",
+     line_kind::record, "abcdefghijklmnopqrstuvwx", 1, 0},
+    {"TableNameLongerThanItsColumn", "2026-12-12 21:51:17  a name longer than its column  77          5",
+     line_kind::record, "a name longer than its column", 77, 5},
+    {"TableNameWithGapsAndDigits", "2026-12-12 21:51:17  app  2  7                 300         12",
+     line_kind::record, "app  2  7", 300, 12},
+    {"TableTenDigitPid", "2026-12-12 21:51:17  x                         4294967295  4194303", line_kind::record,
+     "x", 4294967295u, 4194303},
+    {"TableTwentyDigitSize", "2026-12-12 21:51:17  x                         1           18446744073709551615",
+     line_kind::record, "x", 1, 18446744073709551615ull},
+    {"TabEmptyName", "2026-12-12 21:51:17\t\t5\t6", line_kind::record, "", 5, 6},
+    {"TabNameWithBlanksAndDigits", "2026-12-12 21:51:17\t 7  8 \t5\t6", line_kind::record, " 7  8 ", 5, 6},
+    {"TableHeaderTitle", "KELDA 1.0  - Log File", line_kind::header, "", 0, 0},
+    {"TableHeaderColumns", "time                 process name              process id  memory size (kb)",
+     line_kind::header, "", 0, 0},
+    {"TableHeaderRule", "-------------------  ------------------------  ----------  ----------------",
+     line_kind::header, "", 0, 0},
+    {"TabHeaderTitle", "KELDA 1.0  log File", line_kind::header, "", 0, 0},
+    {"TabHeaderColumns", "time\tprocess name\tprocess id\tmemory size (KB)", line_kind::header, "", 0, 0},
+    {"Empty", "", line_kind::unreadable, "", 0, 0},
+    {"TimeOnly", "2026-12-12 21:51:17", line_kind::unreadable, "", 0, 0},
+    {"ClockThatCouldNotBeRead", "0000-00-00 00:00:00  x                         1           2", line_kind::unreadable,
+     "", 0, 0},
+    {"MonthThirteen", "2026-13-12 21:51:17\tx\t1\t2", line_kind::unreadable, "", 0, 0},
+    {"TornInTheSizeColumn", "2026-12-12 21:51:17  My Tool                   4242        ", line_kind::unreadable, "",
+     0, 0},
+    {"TornInTheName", "2026-12-12 21:51:17  My To", line_kind::unreadable, "", 0, 0},
+    {"TableWithPidPaddingWrong", "2026-12-12 21:51:17  My Tool                   4242  1024", line_kind::unreadable,
+     "", 0, 0},
+    {"TableNameCutShortOfItsColumn", "2026-12-12 21:51:17  My Tool  4242        1024", line_kind::unreadable, "", 0,
+     0},
+    {"TabWithFiveFields", "2026-12-12 21:51:17\tMy Tool\t4242\t1024\t9", line_kind::unreadable, "", 0, 0},
+    {"TabWithSignedSize", "2026-12-12 21:51:17\tMy Tool\t4242\t-1", line_kind::unreadable, "", 0, 0},
+    {"PidBeyond32Bits", "2026-12-12 21:51:17\tx\t4294967296\t1", line_kind::unreadable, "", 0, 0},
+    {"SizeBeyond64Bits", "2026-12-12 21:51:17\tx\t1\t18446744073709551616", line_kind::unreadable, "", 0, 0},
+    {"TwoTicksRunTogether", "2026-12-12 21:51:17\tx\t1\t22026-12-12 21:51:18\tx\t1\t2", line_kind::unreadable, "", 0,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(LogReader, LogLines, testing::ValuesIn(LINE_CASES),
+                         [](const testing::TestParamInfo<line_case>& info) { return info.param.title; });
+
+TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsAndLeapDays) {
+    log_record first{}, second{};
+    ASSERT_EQ(parse_log_line("2024-02-28 23:59:59\tx\t1\t1", first), line_kind::record);
+    ASSERT_EQ(parse_log_line("2024-03-01 00:00:00\tx\t1\t1", second), line_kind::record);
+    EXPECT_EQ(second.local_seconds - first.local_seconds, 86400 + 1);
+    log_record epoch{};
+    ASSERT_EQ(parse_log_line("1970-01-01 00:00:00\tx\t1\t1", epoch), line_kind::record);
+    EXPECT_EQ(epoch.local_seconds, 0);
+    char text[32];
+    format_local_seconds(second.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
+    EXPECT_STREQ(text, "2024-03-01 00:00:00");
+}
+
+// Two runs, one a block of each format, a line that is not a log line, and
+// a last line cut off by a failed write.
+TEST(LogReader, ReadsEveryBlockAndCountsWhatItCannotRead) {
+    char pattern[] = "/tmp/kelda-log-reader-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/kelda.log";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "KELDA 1.0  - Log File\r\n"
+                "time                 process name              process id  memory size (kb)\r\n"
+                "-------------------  ------------------------  ----------  ----------------\r\n"
+                "2026-12-12 21:51:17  My Tool                   4242        1024\r\n"
+                "garbage\r\n"
+                "KELDA 1.0  log File\r\n"
+                "time\tprocess name\tprocess id\tmemory size (KB)\r\n"
+                "2026-12-12 22:00:00\tMy Tool\t4243\t2048\n"
+                "2026-12-12 22:00:20\tMy Tool\t42";
+    }
+    log_contents contents;
+    ASSERT_TRUE(read_log_file(path, contents));
+    ASSERT_EQ(contents.records.size(), 2u);
+    EXPECT_EQ(contents.records[0].pid, 4242u);
+    EXPECT_EQ(contents.records[1].kilobytes, 2048u);
+    EXPECT_EQ(contents.unreadable_lines, 2);
+    EXPECT_EQ(contents.first_unreadable_line, 5);
+    EXPECT_TRUE(contents.torn_last_line);
+    std::filesystem::remove_all(pattern);
+    EXPECT_FALSE(read_log_file(path, contents));
+}
+
+}  // namespace

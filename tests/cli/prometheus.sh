@@ -1,0 +1,48 @@
+# kelda-log record --prometheus: the metrics file passes promtool, and
+# Debian's node exporter, with its textfile collector pointed at a scratch
+# folder and listening on a free loopback port, serves our metrics with the
+# probe's pid. The probe's name holds a quote, a backslash and a blank, so
+# the label escapes are checked on the way through.
+source "$(dirname "$0")/common.bash"
+cd "$WORK"
+
+NAME="kelda-log-probe-$$ \"q\"\\x"
+start_probe "$NAME"
+mkdir textfile
+"$KELDA_LOG" record "$NAME" -i 1 -n 2 --prometheus textfile/kelda.prom || fail "record ended with status $?"
+[ -z "$(ls textfile | grep -v '^kelda.prom$' || true)" ] || fail "left behind in the folder: $(ls textfile)"
+promtool check metrics < textfile/kelda.prom || fail "promtool rejects the metrics: $(cat textfile/kelda.prom)"
+
+escaped_name="kelda-log-probe-$$ \\\"q\\\"\\\\x"
+sample="kelda_process_working_set_bytes{name=\"$escaped_name\",pid=\"$PROBE_PID\"}"
+grep -qF "$sample " textfile/kelda.prom || fail "no sample $sample in: $(cat textfile/kelda.prom)"
+
+# Tries ports at random until the exporter keeps one, since any other user
+# of the machine may hold the one picked.
+EXPORTER_PID=
+for _ in $(seq 20); do
+  port=$(( 20000 + RANDOM % 40000 ))
+  prometheus-node-exporter --web.listen-address="127.0.0.1:$port" --collector.disable-defaults \
+    --collector.textfile --collector.textfile.directory="$WORK/textfile" >exporter.log 2>&1 &
+  EXPORTER_PID=$!
+  EXTRA_PIDS=$EXPORTER_PID
+  for _ in $(seq 100); do
+    curl -sf "http://127.0.0.1:$port/metrics" >scrape.txt 2>/dev/null && break 2
+    kill -0 "$EXPORTER_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill "$EXPORTER_PID" 2>/dev/null || true
+  wait "$EXPORTER_PID" 2>/dev/null || true
+  EXPORTER_PID=
+done
+[ -n "$EXPORTER_PID" ] || fail "the node exporter would not start: $(cat exporter.log)"
+
+grep -q '^node_textfile_scrape_error 0$' scrape.txt || fail "the textfile collector failed: $(grep textfile scrape.txt)"
+grep -qE '^kelda_memory_load_percent [0-9]+$' scrape.txt || fail "no memory load in the scrape"
+grep -qF "$sample " scrape.txt || fail "no $sample in the scrape: $(grep kelda_ scrape.txt)"
+scraped_bytes=$(grep -F "$sample " scrape.txt | awk '{printf "%.0f", $NF}')
+close_to $(( scraped_bytes / 1024 )) "$(vm_rss_kb "$PROBE_PID")" ||
+  fail "scraped working set $scraped_bytes bytes, VmRSS $(vm_rss_kb "$PROBE_PID") kB"
+
+echo "kelda-log prometheus: passed; scraped from 127.0.0.1:$port:"
+grep '^kelda_' scrape.txt

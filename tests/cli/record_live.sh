@@ -1,0 +1,73 @@
+# kelda-log record against the real /proc: a probe recorded for three ticks
+# in the window program's table format; Ctrl+C and SIGTERM end it after the
+# tick in progress, and it sleeps without waking between ticks; bad
+# arguments get the usage and status 2; and the binary needs no toolkit.
+source "$(dirname "$0")/common.bash"
+
+readelf -d "$KELDA_LOG" | grep -E 'NEEDED.*lib(fltk|X11|Xft|Xext|fontconfig)' &&
+  fail "kelda-log links a library of the window program's toolkit"
+
+status=0
+"$KELDA_LOG" record -i 0 probe >"$WORK/out" 2>"$WORK/err" || status=$?
+[ "$status" -eq 2 ] || fail "bad interval: status $status, expected 2"
+grep -q '^usage: kelda-log record NAME' "$WORK/err" || fail "bad interval: no usage on stderr: $(cat "$WORK/err")"
+[ ! -s "$WORK/out" ] || fail "bad interval: wrote to stdout"
+
+NAME="kelda-log-probe-$$"
+start_probe "$NAME"
+cd "$WORK"
+"$KELDA_LOG" record "$NAME" -i 1 -n 3 -o "$WORK/three.log" || fail "record ended with status $?"
+[ ! -e kelda.log ] || fail "-o was not followed: kelda.log was written"
+
+expected_header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
+cmp -s <(head -c ${#expected_header} three.log) <(printf '%s' "$expected_header") ||
+  fail "header differs: $(head -n 3 three.log | od -c | head)"
+lines=$(tail -n +4 three.log)
+count=$(printf '%s\n' "$lines" | grep -c . || true)
+[ "$count" -eq 3 ] || fail "expected 3 lines, one a tick, got $count: $lines"
+pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$NAME")  $(printf '%-10s' "$PROBE_PID")  ([0-9]+)"$'\r'"\$"
+rss=$(vm_rss_kb "$PROBE_PID")
+while IFS= read -r line; do
+  [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
+  close_to "${BASH_REMATCH[1]}" "$rss" || fail "working set ${BASH_REMATCH[1]} kB, VmRSS $rss kB"
+done <<< "$lines"
+seconds=$(printf '%s\n' "$lines" | cut -c18-19 | sort -u | wc -l)
+[ "$seconds" -ge 2 ] || fail "three ticks a second apart fell into one second: $lines"
+
+# The voluntary and involuntary context switches of a process's main thread.
+switches() {
+  awk '/ctxt_switches:/ {total += $2} END {print total}' "/proc/$1/status"
+}
+
+# The tab-separated lines of the probe in a log that may not exist yet.
+probe_lines() {
+  if [ -f "$1" ]; then grep -c $'\t'"$PROBE_PID"$'\t' "$1" || true; else echo 0; fi
+}
+
+for signal in INT TERM; do
+  "$KELDA_LOG" record "$NAME" -i 60 -o "$WORK/$signal.log" --tab &
+  recorder=$!
+  EXTRA_PIDS="$recorder"
+  for _ in $(seq 200); do
+    [ "$(probe_lines "$WORK/$signal.log")" -eq 1 ] && break
+    sleep 0.05
+  done
+  [ "$(probe_lines "$WORK/$signal.log")" -eq 1 ] || fail "SIG$signal: the first tick wrote no line"
+  sleep 0.5
+  before=$(switches "$recorder")
+  sleep 2
+  after=$(switches "$recorder")
+  [ "$before" -eq "$after" ] || fail "SIG$signal: woke $((after - before)) times while sleeping between ticks"
+
+  kill -"$signal" "$recorder"
+  for _ in $(seq 100); do kill -0 "$recorder" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$recorder" 2>/dev/null && fail "SIG$signal did not end the recording"
+  status=0
+  wait "$recorder" || status=$?
+  EXTRA_PIDS=
+  [ "$status" -eq 0 ] || fail "SIG$signal: exit status $status, expected 0"
+  [ "$(head -n 1 "$WORK/$signal.log")" = $'KELDA 1.0  log File\r' ] || fail "SIG$signal: not the tab header"
+  [ "$(wc -l < "$WORK/$signal.log")" -eq 3 ] || fail "SIG$signal: expected the header and one tick: $(cat "$WORK/$signal.log")"
+done
+
+echo "kelda-log record: passed (3 ticks of pid $PROBE_PID, $rss kB; SIGINT and SIGTERM end it with status 0)"

@@ -1,0 +1,177 @@
+// kelda-log record against the fake system: the window program's log bytes,
+// the ticks and waits, the failure report and the metrics file.
+#include "cli/record.h"
+
+#include "platform/fake/fake_system.h"
+#include "proclog/log_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const SIZE_T ONE_MB = 1024 * 1024;
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string without_times(const std::string& bytes) {
+    static const std::regex TIMESTAMP(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+    return std::regex_replace(bytes, TIMESTAMP, "<time>");
+}
+
+// Each test in a scratch folder of its own, with a process table of three,
+// two of them named calc.exe.
+class Record : public testing::Test {
+protected:
+    void SetUp() override {
+        fake_reset();
+        fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING},
+                            {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
+                            {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING}});
+        fake_set_loads({37});
+        log_header_pending = true;
+        char pattern[] = "/tmp/kelda-log-record-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        options.command = command_kind::record;
+        options.process_name = "calc.exe";
+        options.tick_count = 3;
+        options.log_path = (folder / "out.log").string();
+    }
+
+    void TearDown() override {
+        log_file_path = LOG_FILE_NAME;
+        fs::remove_all(folder);
+        fake_reset();
+    }
+
+    // What the window program's log step writes for `ticks` ticks, in a
+    // folder of its own as the window program would.
+    std::string window_program_log(int ticks, bool tab_separated) {
+        char here[PATH_MAX];
+        EXPECT_NE(getcwd(here, sizeof here), nullptr);
+        fs::create_directory(folder / "window");
+        EXPECT_EQ(chdir((folder / "window").c_str()), 0);
+        log_file_path = LOG_FILE_NAME;
+        log_header_pending = true;
+        for (int k = 0; k < ticks; ++k) EXPECT_TRUE(write_log("calc.exe", tab_separated));
+        std::string bytes = file_bytes(LOG_FILE_NAME);
+        EXPECT_EQ(chdir(here), 0);
+        return bytes;
+    }
+
+    fs::path folder;
+    command_line options;
+};
+
+class RecordFormats : public Record, public testing::WithParamInterface<bool> {};
+
+TEST_P(RecordFormats, WritesTheWindowProgramsBytesForTheSameTable) {
+    options.tab_separated = GetParam();
+    EXPECT_EQ(run_record(options), 0);
+    const std::string recorded = file_bytes(options.log_path);
+    EXPECT_EQ(without_times(recorded), without_times(window_program_log(3, GetParam())));
+    EXPECT_NE(recorded.find("calc.exe"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, RecordFormats, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tab" : "Table"; });
+
+TEST_F(Record, HoldsStopRequestsAndWaitsTheIntervalBetweenTicksOnly) {
+    options.interval_seconds = 7;
+    EXPECT_EQ(run_record(options), 0);
+    EXPECT_TRUE(fake_stop_requests_held());
+    ASSERT_EQ(fake_waits().size(), 2u);  // none after the last tick
+    // The fake's waits take no time, so only the first is the whole interval.
+    EXPECT_LE(fake_waits()[0], 7.0);
+    EXPECT_GT(fake_waits()[0], 6.0);
+}
+
+TEST_F(Record, StopRequestEndsAfterTheTickInProgress) {
+    options.tick_count = 0;  // until stopped
+    fake_request_stop_at_wait(2);
+    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(fake_waits().size(), 2u);
+    EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(2, false)));
+}
+
+TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
+    options.log_path = (folder / "missing" / "out.log").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_record(options), 0);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report, std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT + "\n" + LOG_ERROR_TEXT + "\n");
+    EXPECT_EQ(fake_waits().size(), 2u);
+    EXPECT_TRUE(log_header_pending);
+}
+
+TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatch) {
+    options.prometheus_path = (folder / "kelda.prom").string();
+    options.tick_count = 1;
+    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(file_bytes(options.prometheus_path),
+              "# HELP kelda_memory_load_percent Physical memory in use, in percent of the total.\n"
+              "# TYPE kelda_memory_load_percent gauge\n"
+              "kelda_memory_load_percent 37\n"
+              "# HELP kelda_process_working_set_bytes Working set (resident memory) of each process with the "
+              "recorded name.\n"
+              "# TYPE kelda_process_working_set_bytes gauge\n"
+              "kelda_process_working_set_bytes{name=\"calc.exe\",pid=\"300\"} 2097152\n"
+              "kelda_process_working_set_bytes{name=\"Calc.EXE\",pid=\"41\"} 3145728\n");
+    EXPECT_FALSE(fs::exists(options.prometheus_path + ".tmp"));
+}
+
+// Names with blanks and quotes in both formats: a table line is read from
+// the right, so a name longer than its column or holding digits stays whole.
+class RecordMetricNames : public Record, public testing::WithParamInterface<bool> {};
+
+TEST_P(RecordMetricNames, AreTakenWholeFromTheLinesAndEscaped) {
+    fake_set_processes({{9, "my \"quoted\" tool\\  42  with a long name", 8192, FAIL_NOTHING}});
+    options.process_name = "my\"quoted\"tool\\42withalongname";
+    options.tab_separated = GetParam();
+    options.prometheus_path = (folder / "kelda.prom").string();
+    options.tick_count = 1;
+    EXPECT_EQ(run_record(options), 0);
+    const std::string metrics = file_bytes(options.prometheus_path);
+    EXPECT_NE(metrics.find("{name=\"my \\\"quoted\\\" tool\\\\  42  with a long name\",pid=\"9\"} 8192\n"),
+              std::string::npos) << metrics;
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, RecordMetricNames, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tab" : "Table"; });
+
+TEST_F(Record, MetricsKeepTheProcessesWhenTheLogCannotBeWritten) {
+    options.log_path = (folder / "missing" / "out.log").string();
+    options.prometheus_path = (folder / "kelda.prom").string();
+    options.tick_count = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(LOG_ERROR_TEXT) + "\n");
+    const std::string metrics = file_bytes(options.prometheus_path);
+    EXPECT_NE(metrics.find("{name=\"calc.exe\",pid=\"300\"} 2097152\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("{name=\"Calc.EXE\",pid=\"41\"} 3145728\n"), std::string::npos) << metrics;
+}
+
+TEST_F(Record, UnwritableMetricsFileIsReportedAndTheLogGoesOn) {
+    options.prometheus_path = (folder / "missing" / "kelda.prom").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_record(options), 0);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("kelda-log: can't write " + options.prometheus_path + ": No such file or directory\n"),
+              std::string::npos) << report;
+    EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(3, false)));
+}
+
+}  // namespace
