@@ -4,9 +4,9 @@
 #   e2e.sh KELDA.exe named_child.exe
 # With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
 # window and the error box are photographed there.
+CHILD_SOURCE=$(realpath "$2")
 source "$(dirname "$0")/../e2e/driver.sh"
 
-CHILD_SOURCE=$(realpath "$2")
 start_kelda() {
   wine "$KELDA" "$@" &
   KELDA_PID=$!

@@ -90,10 +90,12 @@ TEST(ProgramVersion, IsOnePointOhPointOhPoint96InUsEnglishWithItsTexts) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));
-    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(96, 0));
-    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 1));
-    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(96, 0));
+    const DWORD ONE_POINT_OH = MAKELONG(0, 1);  // high word first: 1.0
+    const DWORD OH_POINT_96 = MAKELONG(96, 0);
+    EXPECT_EQ(fixed->dwFileVersionMS, ONE_POINT_OH);
+    EXPECT_EQ(fixed->dwFileVersionLS, OH_POINT_96);
+    EXPECT_EQ(fixed->dwProductVersionMS, ONE_POINT_OH);
+    EXPECT_EQ(fixed->dwProductVersionLS, OH_POINT_96);
 
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
