@@ -40,4 +40,4 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdo
 PACKAGE_PACKAGES=(dpkg-dev file)
 # googletest: its sources, built for Windows with the tests.
 WINDOWS_BUILD_PACKAGES=(g++ make cmake g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest)
-WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool imagemagick)
+WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick)

@@ -4,8 +4,12 @@
 
 #include <FL/Fl_Window.H>
 
-// One image serves both sizes; Windows scales it for the title bar.
+// FLTK 1.3's window-handle form, icon(const void*), not icons(HICON, HICON):
+// the first window shown registers the toolkit's window class, and when that
+// window carries only icons(...) handles the toolkit drops them for the
+// generic application icon. The handle given here becomes the class icon
+// instead, which each window of the class shows.
 void set_window_icon(Fl_Window* window, HICON icon) {
     if (icon)
-        window->icons(icon, icon);
+        window->icon(static_cast<const void*>(icon));
 }

@@ -45,7 +45,12 @@ geometry=$(xdotool getwindowgeometry "$setup" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "330x80" ] || fail "setup window is $geometry"
 screenshot setup
 
+setup_icon=$(xprop -id "$setup" _NET_WM_ICON)
 start_monitoring_every_second
+# Both windows show the program's icon; the toolkit once gave the first
+# window shown the generic one instead.
+[ "$(xprop -id "$monitor" _NET_WM_ICON)" = "$setup_icon" ] || fail "the setup and monitor windows show different icons"
+[[ "$setup_icon" == *"Icon (32 x 32)"* ]] || fail "the setup window has no 32 x 32 icon: ${setup_icon:0:80}"
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "keldachild$$.EXE"
 click_in "$monitor" 30 265   # the logging switch
