@@ -7,9 +7,15 @@
 CHILD_SOURCE=$(realpath "$2")
 source "$(dirname "$0")/../e2e/driver.sh"
 
+# The first window of a wine program can take many seconds on a busy
+# machine; after that, windows come as quickly as natively.
 start_kelda() {
   wine "$KELDA" "$@" &
   KELDA_PID=$!
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name '^KELDA - setup$' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
 }
 
 screenshot() {
