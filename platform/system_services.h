@@ -4,12 +4,19 @@
 // calls. On Windows these are the real ones; elsewhere this header declares a
 // stand-in for the few names the program uses, with Windows' widths (DWORD is
 // 32 bits, SIZE_T is pointer-wide), and a backend folder supplies them.
+//
+// Code built for the fake backend uses the stand-in on Windows too: the
+// SDK declares these calls as imports from the system's DLLs, which a test's
+// own definitions cannot replace. The stand-in's names are C++ ones, so they
+// never meet the DLLs' C names at link time.
 #pragma once
 
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(KELDA_STAND_IN_API)
 
 // The standard library's std::min and std::max, not the SDK's macros.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <psapi.h>
 

@@ -41,3 +41,6 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdo
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: cpack finds the programs
 # to pass to dpkg-shlibdeps with it.
 PACKAGE_PACKAGES=(dpkg-dev file)
+# googletest: its sources, built for Windows with the tests.
+WINDOWS_BUILD_PACKAGES=(g++ make cmake g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest)
+WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick)

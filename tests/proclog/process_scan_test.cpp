@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -270,14 +272,15 @@ INSTANTIATE_TEST_SUITE_P(Failures, NoHandleLeft,
 TEST(Timestamp, IsLocalTimeInTheAgreedForm) {
     // Fourteen hours east of UTC, so a stamp in UTC or in the machine's own
     // zone cannot pass by chance.
-    ASSERT_EQ(setenv("TZ", "KELDA-14", 1), 0);
+    // putenv and std::gmtime, not setenv and gmtime_r: the suite also runs
+    // as a Windows program.
+    static char zone[] = "TZ=KEL-14";
+    ASSERT_EQ(putenv(zone), 0);
     tzset();
     auto expected_at = [](std::time_t t) {
         std::time_t shifted = t + 14 * 3600;
-        std::tm utc{};
-        gmtime_r(&shifted, &utc);
         char text[TIMESTAMP_SIZE];
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::gmtime(&shifted));
         return std::string(text);
     };
     std::time_t before = std::time(nullptr);

@@ -1,0 +1,62 @@
+// The log's bytes are the same on every system: this test runs in the Linux
+// suite and, cross-built, in the Windows one, and both compare what the
+// writer put into a real file with shared_log.expected beside this file.
+#include "proclog/log_file.h"
+
+#include "platform/fake/fake_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const SIZE_T ONE_KB = 1024;
+const SIZE_T FOUR_GB = SIZE_T(4) * 1024 * 1024 * 1024;
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Two runs over one scripted process table: a table run of two ticks, then a
+// tab-separated run of one. Odd but legal entries: a blank in the name, the
+// largest pid, a working set beyond 32 bits.
+TEST(SharedLog, TwoRunsGiveTheSameBytesOnEverySystem) {
+    const fs::path expected_file = fs::path(__FILE__).parent_path() / "shared_log.expected";
+    const std::string expected = file_bytes(expected_file);
+    ASSERT_FALSE(expected.empty()) << "cannot read " << expected_file;
+
+    const fs::path previous_folder = fs::current_path();
+    // A folder of its own: other runs of the suite may share the machine.
+    const fs::path folder = fs::temp_directory_path() / ("kelda-shared-log-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    fs::current_path(folder);
+
+    fake_reset();
+    fake_set_processes({{7, "My Tool.exe", ONE_KB, FAIL_NOTHING},
+                        {12, "notepad.exe", ONE_KB, FAIL_NOTHING},
+                        {4294967295u, "MYTOOL.EXE", FOUR_GB, FAIL_NOTHING}});
+    log_header_pending = true;
+    bool written = write_log("mytool.exe", false) && write_log("mytool.exe", false);
+    log_header_pending = true;  // as at the start of the next run
+    written = written && write_log("mytool.exe", true);
+    const std::string bytes = file_bytes("kelda.log");
+
+    fs::current_path(previous_folder);
+    fs::remove_all(folder);
+    fake_reset();
+
+    EXPECT_TRUE(written);
+    static const std::regex TIMESTAMP(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+    EXPECT_EQ(std::regex_replace(bytes, TIMESTAMP, "<time>"), expected);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+# KELDA.exe under wine, driven as a user would: the setup window, Start, the
+# monitor window logging a console program of ours by its file name, the
+# error box for a log file that cannot be written, and Quit.
+#   e2e.sh KELDA.exe named_child.exe
+# With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
+# window and the error box are photographed there.
+CHILD_SOURCE=$(realpath "$2")
+source "$(dirname "$0")/../e2e/driver.sh"
+
+# The first window of a wine program can take many seconds on a busy
+# machine; after that, windows come as quickly as natively.
+start_kelda() {
+  wine "$KELDA" "$@" &
+  KELDA_PID=$!
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name '^KELDA - setup$' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+}
+
+screenshot() {
+  [ -n "${KELDA_SCREENSHOTS:-}" ] && import -window root "$KELDA_SCREENSHOTS/$1.png"
+  return 0
+}
+
+start_monitoring_every_second() {
+  setup=$(visible_window "KELDA - setup")
+  # From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
+  xdotool windowactivate --sync "$setup" key shift+Tab
+  xdotool key --repeat 19 --delay 20 Left
+  xdotool key Return
+  monitor=$(visible_window "KELDA - 1.0")
+  wait_until_hidden "KELDA - setup"
+}
+
+# A child of a name of its own; under wine it says its Windows process id.
+child_name="KeldaChild$$.exe"
+cp "$CHILD_SOURCE" "$WORK/$child_name"
+wine "$WORK/$child_name" >child.pid &
+CHILD_PID=$!
+trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+for _ in $(seq 300); do grep -q '^[0-9]' child.pid 2>/dev/null && break; sleep 0.1; done
+child_windows_pid=$(tr -d '\r\n' <child.pid)
+[ -n "$child_windows_pid" ] || fail "the console child did not start"
+
+start_window_manager
+start_kelda
+setup=$(visible_window "KELDA - setup")
+[ "$(visible_kelda_titles)" = "KELDA - setup" ] || fail "windows shown at start: $(visible_kelda_titles)"
+geometry=$(xdotool getwindowgeometry "$setup" | sed -n 's/ *Geometry: //p')
+[ "$geometry" = "330x80" ] || fail "setup window is $geometry"
+screenshot setup
+
+setup_icon=$(xprop -id "$setup" _NET_WM_ICON)
+start_monitoring_every_second
+# Both windows show the program's icon; the toolkit once gave the first
+# window shown the generic one instead.
+[ "$(xprop -id "$monitor" _NET_WM_ICON)" = "$setup_icon" ] || fail "the setup and monitor windows show different icons"
+[[ "$setup_icon" == *"Icon (32 x 32)"* ]] || fail "the setup window has no 32 x 32 icon: ${setup_icon:0:80}"
+click_in "$monitor" 200 309  # the process-name field
+xdotool type --delay 20 "keldachild$$.EXE"
+click_in "$monitor" 30 265   # the logging switch
+sleep 4.5
+screenshot monitor
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+
+[ -f kelda.log ] || fail "no kelda.log was written"
+expected_header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
+cmp -s <(head -c ${#expected_header} kelda.log) <(printf '%s' "$expected_header") ||
+  fail "header differs: $(head -n 3 kelda.log | od -c)"
+[ "$(grep -c '^KELDA' kelda.log)" -eq 1 ] || fail "the header was written more than once"
+lines=$(tail -n +4 kelda.log)
+count=$(printf '%s\n' "$lines" | grep -c . || true)
+[ "$count" -ge 2 ] || fail "expected a line per tick, got $count: $lines"
+# The child holds at least the 16 MB it touched.
+pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$child_name")  $(printf '%-10s' "$child_windows_pid")  [0-9]{5,}"$'\r'"\$"
+while IFS= read -r line; do
+  [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
+  kilobytes=${line##*  }
+  [ "${kilobytes%$'\r'}" -ge 16384 ] || fail "working set $kilobytes kB, below what the child touched"
+done <<< "$lines"
+
+# A folder in the log file's place: the system's message box, OK closes it.
+rm kelda.log
+mkdir kelda.log
+start_kelda
+start_monitoring_every_second
+click_in "$monitor" 30 265  # logging on
+box=$(visible_window "Orvane")
+screenshot error
+xdotool windowactivate --sync "$box" key Return
+wait_until_hidden "Orvane"
+click_in "$monitor" 30 265  # logging off
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+
+echo "e2e windows: passed ($count log lines)"
