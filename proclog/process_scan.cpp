@@ -5,10 +5,7 @@
 #include <cstring>
 #include <vector>
 
-// Padded with zeros to the whole name: copied whole before each process, so
-// a process whose name cannot be read never carries the name of the one
-// before it.
-const char UNKNOWN_PROCESS_NAME[PROCESS_NAME_SIZE] = "<unknown>";
+const char UNKNOWN_PROCESS_NAME[] = "<unknown>";
 
 static const DWORD PROCESS_ACCESS = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 static const int BYTES_PER_KILOBYTE_SHIFT = 10;
@@ -33,7 +30,11 @@ static size_t list_process_ids() {
 // The program file's name as the platform spells it, or "<unknown>" when the
 // process or its first module cannot be queried.
 static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
-    std::memcpy(name, UNKNOWN_PROCESS_NAME, sizeof name);
+    // Copied with its terminator before each process, so a process whose name
+    // cannot be read never carries the name of the one before it. The bytes
+    // behind the terminator are never read; clearing all 260 every time
+    // would cost more than naming the process.
+    std::memcpy(name, UNKNOWN_PROCESS_NAME, sizeof UNKNOWN_PROCESS_NAME);
     HANDLE process = OpenProcess(PROCESS_ACCESS, FALSE, pid);
     if (process == nullptr) return;
     HMODULE program_file = nullptr;

@@ -10,7 +10,7 @@
 // time a list comes back full, and keeps its size for the next scan, so that
 // a steady process table is listed once a scan.
 constexpr int MAX_PROCESS_IDS = 1024;
-extern const char UNKNOWN_PROCESS_NAME[PROCESS_NAME_SIZE];
+extern const char UNKNOWN_PROCESS_NAME[];
 
 // Appends one line to `log_text` for every running process whose name
 // matches `typed_name`, in the table or the tab-separated format.

@@ -10,6 +10,10 @@ static const char MEMINFO_TOTAL_KEY[] = "MemTotal:";
 static const char MEMINFO_AVAILABLE_KEY[] = "MemAvailable:";
 static const char DELETED_SUFFIX[] = " (deleted)";
 static const size_t MAPS_FIELDS_BEFORE_INODE = 4;
+static const size_t MAX_PID_DIGITS = 10;
+static const DWORD HUNDRED = 100;
+static const char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 static bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -92,41 +96,55 @@ bool parse_pid(const char* name, DWORD* pid) {
     // own spelling counts.
     if (name[0] == '0')
         return false;
+    // Runs for every entry of the root at every scan, so no test per digit:
+    // a value that wrapped had more than ten digits and is refused by its length.
     uint64_t value = 0;
-    if (!read_decimal(&name, UINT32_MAX, &value) || *name != '\0')
+    size_t length = 0;
+    for (unsigned digit; (digit = static_cast<unsigned char>(name[length]) - '0') <= 9; ++length)
+        value = value * DECIMAL_BASE + digit;
+    if (length == 0 || length > MAX_PID_DIGITS || name[length] != '\0' || value > UINT32_MAX)
         return false;
     *pid = static_cast<DWORD>(value);
     return true;
 }
 
+// A few comparisons instead of a division a digit.
+static size_t decimal_digits(DWORD value) {
+    if (value < 100000)
+        return value < 100 ? (value < 10 ? 1 : 2) : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+    return value < 10000000 ? (value < 1000000 ? 6 : 7) : value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
+}
+
 size_t format_pid_prefix(DWORD pid, char* out) {
-    // Digits are made from the back; this runs for every process of every
-    // scan, where a formatting call would cost more than the rest.
-    char digits[PID_PREFIX_SIZE];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + pid % DECIMAL_BASE);
-        pid /= DECIMAL_BASE;
-    } while (pid != 0);
-    size_t length = 0;
-    while (count > 0)
-        out[length++] = digits[--count];
-    out[length++] = '/';
-    out[length] = '\0';
-    return length;
+    // Runs for every process of every scan, where a formatting call would
+    // cost more than the rest: count the digits, then fill from the back two
+    // at a time.
+    const size_t digits = decimal_digits(pid);
+    size_t end = digits;
+    for (; pid >= HUNDRED; pid /= HUNDRED) {
+        end -= 2;
+        memcpy(out + end, DIGIT_PAIRS + 2 * (pid % HUNDRED), 2);
+    }
+    if (pid >= DECIMAL_BASE)
+        memcpy(out, DIGIT_PAIRS + 2 * pid, 2);
+    else
+        out[0] = static_cast<char>('0' + pid);
+    out[digits] = '/';
+    out[digits + 1] = '\0';
+    return digits + 1;
 }
 
 bool has_deleted_mark(const char* target, size_t length) {
     const size_t suffix_length = sizeof DELETED_SUFFIX - 1;
-    return length >= suffix_length && memcmp(target + length - suffix_length, DELETED_SUFFIX, suffix_length) == 0;
+    // Asked of every link target: the last byte settles almost all of them.
+    return length >= suffix_length && target[length - 1] == DELETED_SUFFIX[suffix_length - 1] && memcmp(target + length - suffix_length, DELETED_SUFFIX, suffix_length) == 0;
 }
 
 const char* program_name_from_link(const char* target, size_t length, bool file_deleted, size_t* name_length) {
     if (file_deleted && has_deleted_mark(target, length))
         length -= sizeof DELETED_SUFFIX - 1;
-    size_t start = length;
-    while (start > 0 && target[start - 1] != '/')
-        --start;
+    const char* last_slash = static_cast<const char*>(memrchr(target, '/', length));
+    const size_t start = last_slash ? static_cast<size_t>(last_slash - target) + 1 : 0;
     *name_length = length - start;
     return target + start;
 }

@@ -2,10 +2,8 @@
 
 #include "platform/linux/proc_root.h"
 
-#include <cstring>
-
 // The scan holds one handle at a time; the rest is headroom.
-static const int PROCESS_HANDLE_SLOTS = 16;
+static const int PROCESS_HANDLE_SLOTS = 8;
 
 static process_handle handles[PROCESS_HANDLE_SLOTS];
 static process_handle* last_closed = nullptr;
@@ -63,12 +61,4 @@ process_folder folder_in_root(DWORD pid) {
     folder.fd = proc_root_fd();
     folder.prefix_length = format_pid_prefix(pid, folder.path);
     return folder;
-}
-
-const char* folder_file(process_folder& folder, const char* file) {
-    const size_t room = sizeof folder.path - folder.prefix_length;
-    const size_t length = strnlen(file, room - 1);
-    memcpy(folder.path + folder.prefix_length, file, length);
-    folder.path[folder.prefix_length + length] = '\0';
-    return folder.path;
 }

@@ -7,13 +7,17 @@
 #include "platform/system_services.h"
 
 #include <limits.h>
+#include <string.h>
 
 enum process_name_state { NAME_NOT_READ, NAME_READ, NAME_UNREADABLE };
 
+// The name is read into the buffer and found there, as the last component
+// of an exe link's target for instance, so naming copies nothing.
 struct program_name {
     process_name_state state;
+    size_t start;
     size_t length;
-    char text[NAME_MAX + 1];  // a file name, as the system spells it
+    char buffer[PATH_MAX];
 };
 
 struct process_handle {
@@ -43,10 +47,22 @@ struct process_folder {
 };
 
 process_folder folder_in_root(DWORD pid);
-// The path of `file` (at most four characters) in the folder, relative to its descriptor.
-const char* folder_file(process_folder& folder, const char* file);
+
+// The path of `file` in the folder, relative to its descriptor. The file
+// name's size is known when compiling, so the copy is a move or two.
+template <size_t file_size>
+const char* folder_file(process_folder& folder, const char (&file)[file_size]) {
+    static_assert(file_size <= sizeof folder.path - PID_PREFIX_SIZE + 1, "a file of the process folder");
+    memcpy(folder.path + folder.prefix_length, file, file_size);
+    return folder.path;
+}
 
 // Names the process: the last component of its exe link; where the link
 // may not be read (another user's process), its comm. A process without an
-// executable (a kernel thread, or one that has exited) has no name.
+// executable (a kernel thread, or one that has exited) has no name. The name
+// keeps every byte as the system gives it.
 void read_program_name(process_folder& folder, program_name* name);
+
+inline bool same_name(const program_name& a, const program_name& b) {
+    return a.length == b.length && memcmp(a.buffer + a.start, b.buffer + b.start, a.length) == 0;
+}

@@ -5,7 +5,6 @@
 #include "platform/linux/process_handles.h"
 
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,15 +12,11 @@
 static const size_t STATM_READ_SIZE = 160;
 static const char STATM_FILE[] = "statm";
 
-static bool same_name(const program_name& a, const program_name& b) {
-    return a.length == b.length && memcmp(a.text, b.text, a.length) == 0;
-}
-
 // Whether the pinned process is the one the handle named: it still runs a
 // program, and that program has the name read before, if one was. A pid
 // that was taken over in between names another program or none.
 static bool still_the_named_process(process_folder& pinned, const process_handle* handle) {
-    program_name now;
+    static program_name now;
     read_program_name(pinned, &now);
     if (now.state != NAME_READ)
         return false;

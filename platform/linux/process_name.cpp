@@ -5,6 +5,7 @@
 #include "platform/linux/process_handles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
 #include <string>
@@ -23,7 +24,8 @@ static const char ROOT_FILE[] = "root";
 static char program_module;
 
 static void keep_name(program_name* name, const char* text, size_t length) {
-    name->length = copy_name(text, length, name->text, sizeof name->text);
+    name->start = static_cast<size_t>(text - name->buffer);
+    name->length = length;
     name->state = NAME_READ;
 }
 
@@ -51,8 +53,8 @@ static void name_from_link(process_folder& folder, const char* target, size_t le
 }
 
 static void name_from_comm(process_folder& folder, program_name* name) {
-    char comm[COMM_READ_SIZE];
-    const ssize_t length = read_file_at(folder.fd, folder_file(folder, COMM_FILE), comm, sizeof comm);
+    char* comm = name->buffer;
+    const ssize_t length = read_file_at(folder.fd, folder_file(folder, COMM_FILE), comm, COMM_READ_SIZE);
     if (length <= 0)
         return;
     const size_t name_length = program_name_from_comm(comm, static_cast<size_t>(length));
@@ -85,8 +87,10 @@ static void name_from_maps(process_folder& folder, program_name* name) {
             inode == running.st_ino && path_length > 0 && path[0] == '/') {
             size_t name_length = 0;
             const char* file = program_name_from_link(path, path_length, running.st_nlink == 0, &name_length);
-            if (name_length > 0)
-                keep_name(name, file, name_length);
+            if (name_length > 0 && name_length <= sizeof name->buffer) {
+                memcpy(name->buffer, file, name_length);
+                keep_name(name, name->buffer, name_length);
+            }
             return;
         }
         start = end + 1;
@@ -95,16 +99,16 @@ static void name_from_maps(process_folder& folder, program_name* name) {
 
 void read_program_name(process_folder& folder, program_name* name) {
     name->state = NAME_UNREADABLE;
-    char target[PATH_MAX];
-    const ssize_t length = readlinkat(folder.fd, folder_file(folder, EXE_FILE), target, sizeof target);
-    if (length > 0 && length < static_cast<ssize_t>(sizeof target)) {
+    char* target = name->buffer;
+    const ssize_t length = readlinkat(folder.fd, folder_file(folder, EXE_FILE), target, sizeof name->buffer);
+    if (length > 0 && length < static_cast<ssize_t>(sizeof name->buffer)) {
         name_from_link(folder, target, static_cast<size_t>(length), name);
         if (name->state == NAME_READ)
             return;
     }
     if (length < 0 && errno == ENOENT)
         return;  // no executable: a kernel thread, or a process that has exited
-    if ((length < 0 && errno == ENAMETOOLONG) || length >= static_cast<ssize_t>(sizeof target))
+    if ((length < 0 && errno == ENAMETOOLONG) || length >= static_cast<ssize_t>(sizeof name->buffer))
         name_from_maps(folder, name);
     else
         name_from_comm(folder, name);
@@ -135,5 +139,6 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE, LPSTR base_name, DWORD size) {
     process_handle* handle = find_process_handle(process);
     if (!handle || !base_name || size == 0 || !read_name(handle))
         return 0;
-    return static_cast<DWORD>(copy_name(handle->name.text, handle->name.length, base_name, size));
+    const program_name& name = handle->name;
+    return static_cast<DWORD>(copy_name(name.buffer + name.start, name.length, base_name, size));
 }
