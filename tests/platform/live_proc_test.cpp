@@ -37,6 +37,7 @@ const DWORD LARGE_LIST = 1 << 16;
 const uint64_t WORKING_SET_TOLERANCE = 256 * 1024;
 const uid_t NOBODY_ID = 65534;
 const size_t DEEP_STEP_LENGTH = 200;
+const int SETTLE_TRIES = 5000;
 
 // Starts `program` and returns once it has replaced the forked copy of this
 // test, so its exe link already names it.
@@ -134,6 +135,10 @@ protected:
         fs::permissions(program, fs::perms::owner_all);
         child = spawn(program);
         ASSERT_GT(child, 0);
+        // Until the loader has run, the program has few pages of its own, and
+        // its size changes between two reads.
+        for (int tries = 0; tries < SETTLE_TRIES && process_state(child) != 'S'; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void TearDown() override {
