@@ -1,13 +1,10 @@
-#include "proclog/process_scan.h"
-
-#include <cstdio>
-#include <cstring>
+#include "proclog/name_match.h"
 
 // Only these six count: bytes from 128 up are letters in some code page,
 // and a locale-dependent isspace would call some of them white space.
-static const char WHITE_SPACE[] = " \t\n\v\f\r";
+static bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-static bool is_white_space(char c) { return c != '\0' && std::strchr(WHITE_SPACE, c) != nullptr; }
+static char fold_ascii_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void remove_white_space(char* text) {
     char* kept = text;
@@ -16,20 +13,26 @@ void remove_white_space(char* text) {
     *kept = '\0';
 }
 
-static char fold_ascii_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The name is cut to its first MATCH_LENGTH characters before its white
+// space goes, so a long name is compared by what the user could see of it.
+void make_comparable_name(const char* name, char (&comparable)[COMPARABLE_NAME_SIZE]) {
+    int kept = 0;
+    for (int i = 0; i < MATCH_LENGTH && name[i] != '\0'; ++i)
+        if (!is_white_space(name[i])) comparable[kept++] = fold_ascii_letter(name[i]);
+    comparable[kept] = '\0';
+}
 
-// The name cut to its first MATCH_LENGTH characters before its white space
-// goes, so a long name is compared by what the user could see of it.
-static void comparable_copy(char (&copy)[MATCH_LENGTH + 1], const char* name) {
-    std::snprintf(copy, sizeof copy, "%.*s", MATCH_LENGTH, name);
-    remove_white_space(copy);
-    for (char* c = copy; *c != '\0'; ++c) *c = fold_ascii_letter(*c);
+bool matches_comparable_name(const char* process_name, const char* comparable) {
+    for (int i = 0; i < MATCH_LENGTH && process_name[i] != '\0'; ++i) {
+        if (is_white_space(process_name[i])) continue;
+        if (fold_ascii_letter(process_name[i]) != *comparable) return false;
+        ++comparable;
+    }
+    return *comparable == '\0';
 }
 
 bool process_name_matches(const char* process_name, const char* typed_name) {
-    char process_copy[MATCH_LENGTH + 1];
-    char typed_copy[MATCH_LENGTH + 1];
-    comparable_copy(process_copy, process_name);
-    comparable_copy(typed_copy, typed_name);
-    return std::strcmp(process_copy, typed_copy) == 0;
+    char typed[COMPARABLE_NAME_SIZE];
+    make_comparable_name(typed_name, typed);
+    return matches_comparable_name(process_name, typed);
 }

@@ -2,50 +2,39 @@
 
 #include "platform/system_services.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 const char UNKNOWN_PROCESS_NAME[] = "<unknown>";
-const char TABLE_LINE_FORMAT[] = "%s  %-24s  %-10u  %llu\r\n";
-const char TAB_LINE_FORMAT[] = "%s\t%s\t%u\t%llu\r\n";
 
 static const DWORD PROCESS_ACCESS = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 static const int BYTES_PER_KILOBYTE_SHIFT = 10;
-static const int MAX_PROCESS_ID_DIGITS = 10;
-static const int MAX_KILOBYTE_DIGITS = 20;
-static const int COLUMN_GAP_LENGTH = 2;
-static const int TABLE_GAPS = 3;
-static const int LINE_END_LENGTH = 2;
-// The longest line: the table format with a 259-character name, a 10-digit
-// process id and a 20-digit size, its line end and a terminator.
-static const int LINE_SIZE = (TIMESTAMP_SIZE - 1) + (PROCESS_NAME_SIZE - 1) + MAX_PROCESS_ID_DIGITS + MAX_KILOBYTE_DIGITS +
-                             TABLE_GAPS * COLUMN_GAP_LENGTH + LINE_END_LENGTH + 1;
+static const int LIST_GROWTH_FACTOR = 2;
 
-// The ids of all processes; empty when the platform refuses. A list that
-// comes back full may have left processes out, so it is asked for again at
-// twice the size until it is not.
-static std::vector<DWORD> list_process_ids() {
-    std::vector<DWORD> ids(MAX_PROCESS_IDS);
+// Kept from scan to scan, so that the list is not grown again every time.
+static std::vector<DWORD> process_ids(MAX_PROCESS_IDS);
+
+// How many ids the list holds; 0 when the platform refuses. A list that
+// comes back full may have left processes out, so it is asked for again at a
+// larger size until it is not.
+static size_t list_process_ids() {
     for (;;) {
-        DWORD capacity = static_cast<DWORD>(ids.size() * sizeof(DWORD));
+        const DWORD capacity = static_cast<DWORD>(process_ids.size() * sizeof(DWORD));
         DWORD bytes = 0;
-        if (!EnumProcesses(ids.data(), capacity, &bytes)) return {};
-        if (bytes < capacity) {
-            ids.resize(bytes / sizeof(DWORD));
-            return ids;
-        }
-        ids.resize(ids.size() * 2);
+        if (!EnumProcesses(process_ids.data(), capacity, &bytes)) return 0;
+        if (bytes < capacity) return bytes / sizeof(DWORD);
+        process_ids.resize(process_ids.size() * LIST_GROWTH_FACTOR);
     }
 }
 
 // The program file's name as the platform spells it, or "<unknown>" when the
 // process or its first module cannot be queried.
 static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
-    // Reset in full, so a process whose name cannot be read never carries
-    // the name of the one before it.
-    std::memset(name, 0, sizeof name);
-    std::snprintf(name, sizeof name, "%s", UNKNOWN_PROCESS_NAME);
+    // Copied with its terminator before each process, so a process whose name
+    // cannot be read never carries the name of the one before it. The bytes
+    // behind the terminator are never read; clearing all 260 every time
+    // would cost more than naming the process.
+    std::memcpy(name, UNKNOWN_PROCESS_NAME, sizeof UNKNOWN_PROCESS_NAME);
     HANDLE process = OpenProcess(PROCESS_ACCESS, FALSE, pid);
     if (process == nullptr) return;
     HMODULE program_file = nullptr;
@@ -66,19 +55,22 @@ static void append_line(DWORD pid, const char* name, std::string& log_text, bool
     if (GetProcessMemoryInfo(process, &counters, sizeof counters)) {
         char timestamp[TIMESTAMP_SIZE];
         make_timestamp(timestamp);
-        unsigned long long kilobytes = counters.WorkingSetSize >> BYTES_PER_KILOBYTE_SHIFT;
-        char line[LINE_SIZE];
-        std::snprintf(line, sizeof line, tab_separated ? TAB_LINE_FORMAT : TABLE_LINE_FORMAT, timestamp, name,
-                      static_cast<unsigned>(pid), kilobytes);
-        log_text += line;
+        char line[LOG_LINE_SIZE];
+        const size_t length = format_log_line(line, timestamp, name, pid,
+                                              counters.WorkingSetSize >> BYTES_PER_KILOBYTE_SHIFT, tab_separated);
+        log_text.append(line, length);
     }
     (void)CloseHandle(process);
 }
 
 void scan_processes(const char* typed_name, std::string& log_text, bool tab_separated) {
+    char wanted[COMPARABLE_NAME_SIZE];
+    make_comparable_name(typed_name, wanted);
     char name[PROCESS_NAME_SIZE];
-    for (DWORD pid : list_process_ids()) {
+    const size_t count = list_process_ids();
+    for (size_t i = 0; i < count; ++i) {
+        const DWORD pid = process_ids[i];
         read_process_name(pid, name);
-        if (process_name_matches(name, typed_name)) append_line(pid, name, log_text, tab_separated);
+        if (matches_comparable_name(name, wanted)) append_line(pid, name, log_text, tab_separated);
     }
 }

@@ -36,8 +36,9 @@ ensure_packages() {
 BUILD_PACKAGES=(g++ make cmake git libfltk1.3-dev fluid)
 # kelda-log's tests: xmllint reads the SVG back, promtool (in prometheus)
 # checks the metrics file, the node exporter serves it and curl scrapes it.
+# clang and its runtime build the libFuzzer targets.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps
-  libxml2-utils prometheus prometheus-node-exporter curl)
+  libxml2-utils prometheus prometheus-node-exporter curl clang libclang-rt-14-dev)
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: cpack finds the programs
 # to pass to dpkg-shlibdeps with it.
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -26,7 +26,10 @@ int proc_root_fd() {
 }
 
 ssize_t read_proc_file(const char* relative, char* buffer, size_t size) {
-    const int dir = proc_root_fd();
+    return read_file_at(proc_root_fd(), relative, buffer, size);
+}
+
+ssize_t read_file_at(int dir, const char* relative, char* buffer, size_t size) {
     if (dir < 0 || size == 0)
         return -1;
     const int fd = openat(dir, relative, O_RDONLY | O_CLOEXEC);

@@ -14,6 +14,9 @@ bool set_proc_root(const char* path);
 // opened.
 int proc_root_fd();
 
-// Reads `<root>/<relative>` with a single read into `buffer` and terminates
+// Reads `<dir>/<relative>` with a single read into `buffer` and terminates
 // it; returns the bytes read, or -1.
+ssize_t read_file_at(int dir, const char* relative, char* buffer, size_t size);
+
+// The same, relative to the root.
 ssize_t read_proc_file(const char* relative, char* buffer, size_t size);

@@ -1,9 +1,12 @@
 #include "platform/linux/process_handles.h"
 
-// The scan holds at most two handles at a time; the rest is headroom.
-static const int PROCESS_HANDLE_SLOTS = 16;
+#include "platform/linux/proc_root.h"
+
+// The scan holds one handle at a time; the rest is headroom.
+static const int PROCESS_HANDLE_SLOTS = 8;
 
 static process_handle handles[PROCESS_HANDLE_SLOTS];
+static process_handle* last_closed = nullptr;
 
 process_handle* find_process_handle(HANDLE object) {
     for (process_handle& handle : handles)
@@ -22,14 +25,23 @@ int open_process_handle_count() {
 // Access rights and inheritance have no meaning here: /proc checks each file
 // when it is read, and a process that is gone fails its first query.
 HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
+    // Reopening the process just closed takes the same slot, where its name
+    // still is; nothing is copied for the processes opened only once.
+    process_handle* reopened = last_closed;
+    last_closed = nullptr;
+    if (reopened && !reopened->open && reopened->pid == process_id) {
+        reopened->open = true;
+        reopened->named_before = reopened->name;
+        reopened->name.state = NAME_NOT_READ;
+        return reopened;
+    }
     for (process_handle& handle : handles) {
         if (handle.open)
             continue;
         handle.open = true;
         handle.pid = process_id;
-        handle.name_state = NAME_NOT_READ;
-        handle.name_length = 0;
-        handle.name[0] = '\0';
+        handle.name.state = NAME_NOT_READ;
+        handle.named_before.state = NAME_NOT_READ;
         return &handle;
     }
     return nullptr;
@@ -40,5 +52,13 @@ BOOL CloseHandle(HANDLE object) {
     if (!handle)
         return FALSE;
     handle->open = false;
+    last_closed = handle;
     return TRUE;
+}
+
+process_folder folder_in_root(DWORD pid) {
+    process_folder folder;
+    folder.fd = proc_root_fd();
+    folder.prefix_length = format_pid_prefix(pid, folder.path);
+    return folder;
 }

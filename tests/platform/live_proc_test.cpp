@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,6 +35,9 @@ const DWORD LARGE_LIST = 1 << 16;
 // statm and status read the same counters, but a counter cached per CPU may
 // not have been folded in yet.
 const uint64_t WORKING_SET_TOLERANCE = 256 * 1024;
+const uid_t NOBODY_ID = 65534;
+const size_t DEEP_STEP_LENGTH = 200;
+const int SETTLE_TRIES = 5000;
 
 // Starts `program` and returns once it has replaced the forked copy of this
 // test, so its exe link already names it.
@@ -109,6 +114,16 @@ std::string name_of(DWORD pid) {
     return result;
 }
 
+bool is_measured(DWORD pid) {
+    HANDLE process = OpenProcess(ACCESS, FALSE, pid);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    const bool measured = process && GetProcessMemoryInfo(process, &counters, sizeof counters);
+    if (process) {
+        EXPECT_TRUE(CloseHandle(process));
+    }
+    return measured;
+}
+
 class NamedChild : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -120,6 +135,10 @@ protected:
         fs::permissions(program, fs::perms::owner_all);
         child = spawn(program);
         ASSERT_GT(child, 0);
+        // Until the loader has run, the program has few pages of its own, and
+        // its size changes between two reads.
+        for (int tries = 0; tries < SETTLE_TRIES && process_state(child) != 'S'; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void TearDown() override {
@@ -164,12 +183,25 @@ TEST_F(NamedChild, KeepsItsNameWhenTheProgramFileIsRemoved) {
     EXPECT_EQ(name_of(child), CHILD_NAME);
 }
 
-TEST_F(NamedChild, ZombieIsNamedByComm) {
+TEST_F(NamedChild, ZombieHasNoNameAndNoWorkingSet) {
     kill(child, SIGKILL);
     for (int tries = 0; tries < 1000 && process_state(child) != 'Z'; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(process_state(child), 'Z');
-    EXPECT_EQ(name_of(child), CHILD_NAME) << "a zombie has no exe link but keeps its comm";
+    EXPECT_EQ(name_of(child), "") << "an exited process runs no program, whatever its comm says";
+    EXPECT_FALSE(is_measured(child));
+}
+
+TEST_F(NamedChild, ProgramNamedLikeTheDeletedMarkKeepsItsName) {
+    const std::string marked = folder + "/Probe (deleted)";
+    fs::rename(program, marked);
+    program = marked;
+    end_child();
+    child = spawn(program);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(name_of(child), "Probe (deleted)");
+    fs::remove(program);
+    EXPECT_EQ(name_of(child), "Probe (deleted)") << "removed, the kernel's mark goes and the name stays";
 }
 
 TEST_F(NamedChild, ExitedProcessFailsItsQueries) {
@@ -199,6 +231,99 @@ TEST_F(NamedChild, ManyRoundsLeaveNoDescriptorOpen) {
     }
     EXPECT_EQ(open_descriptor_count(), before);
     EXPECT_EQ(open_process_handle_count(), 0);
+}
+
+// Runs `job` in a child that has given up root's privileges, and returns
+// what it wrote; "" when it could not give them up.
+std::string output_as_nobody(void (*job)(int out)) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+        return "";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        if (getuid() == 0 && (setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0))
+            _exit(1);
+        job(pipe_ends[1]);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string output;
+    char chunk[256];
+    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0; )
+        output.append(chunk, static_cast<size_t>(got));
+    close(pipe_ends[0]);
+    waitpid(child, nullptr, 0);
+    return output;
+}
+
+// Pid 1 belongs to root: to anyone else its exe link is closed, its comm open.
+void name_pid_1(int out) {
+    char target[PATH_MAX];
+    if (readlink("/proc/1/exe", target, sizeof target) >= 0 || errno != EACCES)
+        return;
+    const std::string report = name_of(1) + "\n" + (is_measured(1) ? "measured" : "not measured");
+    (void)!write(out, report.data(), report.size());
+}
+
+TEST(LiveProc, OtherUsersProcessIsNamedByCommAndMeasured) {
+    const std::string report = output_as_nobody(name_pid_1);
+    if (report.empty())
+        GTEST_SKIP() << "pid 1's exe link is readable here";
+    std::ifstream comm("/proc/1/comm");
+    std::string comm_name;
+    std::getline(comm, comm_name);
+    EXPECT_EQ(report, comm_name + "\nmeasured");
+}
+
+// Builds a folder chain deeper than PATH_MAX through descriptors, since its
+// path cannot be given whole, and returns the deepest folder's descriptor.
+int deep_folder(const std::string& top) {
+    int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string step(DEEP_STEP_LENGTH, 'd');
+    for (size_t depth = 0; dir >= 0 && depth * DEEP_STEP_LENGTH <= PATH_MAX; ++depth) {
+        const int next = mkdirat(dir, step.c_str(), 0700) == 0
+            ? openat(dir, step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        close(dir);
+        dir = next;
+    }
+    return dir;
+}
+
+TEST(LiveProc, ProgramDeeperThanPathMaxIsNamedInFullNotByComm) {
+    char pattern[] = "/tmp/kelda_deep_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string name = "Deep Probe " + std::to_string(getpid()) + " named past comm";
+    const int dir = deep_folder(pattern);
+    ASSERT_GE(dir, 0);
+    {
+        std::ifstream from("/bin/sleep", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
+        const int to = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+        ASSERT_GE(to, 0);
+        ASSERT_EQ(write(to, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(to);
+    }
+    int exec_done[2];
+    ASSERT_EQ(pipe2(exec_done, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        char* const argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("600"), nullptr};
+        execveat(dir, name.c_str(), argv, environ, 0);
+        _exit(127);
+    }
+    close(exec_done[1]);
+    char byte = 0;
+    const ssize_t got = read(exec_done[0], &byte, 1);  // end of file once exec closed the pipe
+    close(exec_done[0]);
+    close(dir);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(name_of(static_cast<DWORD>(child)), name);
+    EXPECT_TRUE(is_measured(static_cast<DWORD>(child)));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    // Only a tool that walks by descriptors removes a tree this deep.
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(pattern) + "'").c_str()), 0);
 }
 
 TEST(LiveProc, SmallListComesBackFull) {

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Values, MemoryLoad, ::testing::ValuesIn(std::vector<loa
 struct statm_case {
     const char* text;
     bool parses;
+    uint64_t size_pages;
     uint64_t resident_pages;
 };
 
@@ -100,24 +101,29 @@ void PrintTo(const statm_case& c, std::ostream* os) { *os << '"' << c.text << '"
 
 class StatmParse : public ::testing::TestWithParam<statm_case> {};
 
-TEST_P(StatmParse, ReadsTheSecondField) {
-    uint64_t pages = 0;
-    ASSERT_EQ(parse_statm_resident(GetParam().text, &pages), GetParam().parses) << GetParam().text;
+TEST_P(StatmParse, ReadsTheFirstTwoFields) {
+    uint64_t size = 7;
+    uint64_t pages = 7;
+    ASSERT_EQ(parse_statm(GetParam().text, &size, &pages), GetParam().parses) << GetParam().text;
     if (GetParam().parses) {
+        EXPECT_EQ(size, GetParam().size_pages);
         EXPECT_EQ(pages, GetParam().resident_pages);
+    } else {
+        EXPECT_EQ(size, 7u) << "outputs are left alone on failure";
+        EXPECT_EQ(pages, 7u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StatmParse, ::testing::ValuesIn(std::vector<statm_case>{
-    {"2166 520 453 5 0 111 0\n", true, 520},
-    {"0 0 0 0 0 0 0\n", true, 0},            // a zombie
-    {"5 4294967296 0 0 0 0 0\n", true, 4294967296ull},
-    {"1 18446744073709551615 0\n", true, UINT64_MAX},
-    {"1 18446744073709551616 0\n", false, 0},
-    {"2166\n", false, 0},
-    {"2166  520 0\n", false, 0},
-    {"x 520 0\n", false, 0},
-    {"", false, 0},
+    {"2166 520 453 5 0 111 0\n", true, 2166, 520},
+    {"0 0 0 0 0 0 0\n", true, 0, 0},            // a kernel thread or a zombie
+    {"5 4294967296 0 0 0 0 0\n", true, 5, 4294967296ull},
+    {"1 18446744073709551615 0\n", true, 1, UINT64_MAX},
+    {"1 18446744073709551616 0\n", false, 0, 0},
+    {"2166\n", false, 0, 0},
+    {"2166  520 0\n", false, 0, 0},
+    {"x 520 0\n", false, 0, 0},
+    {"", false, 0, 0},
 }));
 
 struct pid_case {
@@ -153,28 +159,89 @@ INSTANTIATE_TEST_SUITE_P(Names, PidName, ::testing::ValuesIn(std::vector<pid_cas
 
 struct link_case {
     std::string target;
+    bool file_deleted;
     std::string name;
 };
 
-void PrintTo(const link_case& c, std::ostream* os) { *os << '"' << c.target << '"'; }
+void PrintTo(const link_case& c, std::ostream* os) {
+    *os << '"' << c.target << '"' << (c.file_deleted ? " of a removed file" : "");
+}
 
 class LinkName : public ::testing::TestWithParam<link_case> {};
 
-TEST_P(LinkName, IsTheLastComponentWithoutDeletedMark) {
+TEST_P(LinkName, IsTheLastComponentWithoutTheMarkOfARemovedFile) {
     size_t length = 99;
-    const char* name = program_name_from_link(GetParam().target.data(), GetParam().target.size(), &length);
+    const char* name = program_name_from_link(GetParam().target.data(), GetParam().target.size(),
+                                              GetParam().file_deleted, &length);
     EXPECT_EQ(std::string(name, length), GetParam().name) << GetParam().target;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, LinkName, ::testing::ValuesIn(std::vector<link_case>{
-    {"/usr/bin/sleep", "sleep"},
-    {"/opt/My Tool/My Tool.exe", "My Tool.exe"},
-    {"/usr/bin/gone (deleted)", "gone"},
-    {"/usr/bin/a (deleted) (deleted)", "a (deleted)"},  // only the kernel's one mark
-    {"/usr/bin/(deleted)", "(deleted)"},
-    {"relative", "relative"},
-    {"/", ""},
-    {"/tmp/ (deleted)", ""},
+    {"/usr/bin/sleep", false, "sleep"},
+    {"/opt/My Tool/My Tool.exe", false, "My Tool.exe"},
+    {"/usr/bin/gone (deleted)", true, "gone"},
+    {"/usr/bin/kept (deleted)", false, "kept (deleted)"},  // a file really named so
+    {"/usr/bin/a (deleted) (deleted)", true, "a (deleted)"},  // only the kernel's one mark
+    {"/usr/bin/(deleted)", true, "(deleted)"},
+    {"/usr/bin/sleep", true, "sleep"},
+    {"relative", false, "relative"},
+    {"/", false, ""},
+    {"/tmp/ (deleted)", true, ""},
+}));
+
+TEST(DeletedMark, IsTheKernelsSuffixOnly) {
+    EXPECT_TRUE(has_deleted_mark("/a (deleted)", 12));
+    EXPECT_TRUE(has_deleted_mark(" (deleted)", 10));
+    EXPECT_FALSE(has_deleted_mark("(deleted)", 9));
+    EXPECT_FALSE(has_deleted_mark("/a (deleted)x", 13));
+    EXPECT_FALSE(has_deleted_mark("/a (deleted)", 11)) << "only the given length counts";
+}
+
+TEST(PidPrefix, IsTheDecimalIdAndASlash) {
+    for (DWORD pid : {0u, 1u, 9u, 10u, 300u, 4194304u, 4294967295u}) {
+        char out[PID_PREFIX_SIZE];
+        memset(out, 'z', sizeof out);
+        const std::string expected = std::to_string(pid) + "/";
+        EXPECT_EQ(format_pid_prefix(pid, out), expected.size());
+        EXPECT_STREQ(out, expected.c_str());
+    }
+}
+
+struct maps_case {
+    const char* title;
+    std::string line;
+    bool parses;
+    uint64_t inode;
+    std::string path;
+};
+
+void PrintTo(const maps_case& c, std::ostream* os) { *os << c.title; }
+
+class MapsLine : public ::testing::TestWithParam<maps_case> {};
+
+TEST_P(MapsLine, GivesInodeAndPath) {
+    uint64_t inode = 0;
+    const char* path = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(parse_maps_line(GetParam().line.data(), GetParam().line.size(), &inode, &path, &length),
+              GetParam().parses);
+    if (GetParam().parses) {
+        EXPECT_EQ(inode, GetParam().inode);
+        EXPECT_EQ(std::string(path, length), GetParam().path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MapsLine, ::testing::ValuesIn(std::vector<maps_case>{
+    {"program", "55d0c6a00000-55d0c6a02000 r--p 00000000 fe:01 1835087                    /usr/bin/sleep", true,
+     1835087, "/usr/bin/sleep"},
+    {"path with spaces", "7f00-7f01 r-xp 00001000 08:02 42 /opt/My Tool (deleted)", true, 42,
+     "/opt/My Tool (deleted)"},
+    {"anonymous", "7ffd5000-7ffd6000 rw-p 00000000 00:00 0 ", true, 0, ""},
+    {"no path field", "7ffd5000-7ffd6000 rw-p 00000000 00:00 0", true, 0, ""},
+    {"inode missing", "7ffd5000-7ffd6000 rw-p 00000000 00:00 ", false, 0, ""},
+    {"too few fields", "7ffd5000-7ffd6000 rw-p", false, 0, ""},
+    {"inode overflows", "1-2 r--p 0 0:0 18446744073709551616 /x", false, 0, ""},
+    {"empty", "", false, 0, ""},
 }));
 
 TEST(CommName, DropsOnlyTheTrailingLineFeed) {
@@ -184,22 +251,22 @@ TEST(CommName, DropsOnlyTheTrailingLineFeed) {
     EXPECT_EQ(program_name_from_comm("a\n\n", 3), 2u);
 }
 
-TEST(PrintableName, ReplacesControlCharactersAndCutsWithTerminator) {
+TEST(CopyName, KeepsEveryByteAndCutsWithTerminator) {
     char out[8];
     memset(out, 'z', sizeof out);
     const char name[] = "a\tb\x7f" "c\x1f\xe9\n";
-    EXPECT_EQ(copy_printable_name(name, sizeof name - 1, out, sizeof out), 7u);
-    EXPECT_STREQ(out, "a?b?c?\xe9") << "bytes from 0x80 stay as they are";
+    EXPECT_EQ(copy_name(name, sizeof name - 1, out, sizeof out), 7u);
+    EXPECT_STREQ(out, "a\tb\x7f" "c\x1f\xe9") << "a name is matched as the system spells it";
 
     memset(out, 'z', sizeof out);
-    EXPECT_EQ(copy_printable_name("My Tool.exe", 11, out, 4), 3u);
+    EXPECT_EQ(copy_name("My Tool.exe", 11, out, 4), 3u);
     EXPECT_STREQ(out, "My ");
     EXPECT_EQ(out[4], 'z') << "nothing written past the given size";
 
-    EXPECT_EQ(copy_printable_name("x", 1, out, 1), 0u);
+    EXPECT_EQ(copy_name("x", 1, out, 1), 0u);
     EXPECT_STREQ(out, "");
     out[0] = 'z';
-    EXPECT_EQ(copy_printable_name("x", 1, out, 0), 0u);
+    EXPECT_EQ(copy_name("x", 1, out, 0), 0u);
     EXPECT_EQ(out[0], 'z');
 }
 

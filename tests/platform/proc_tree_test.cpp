@@ -6,12 +6,14 @@
 #include "platform/linux/proc_root.h"
 #include "platform/linux/process_handles.h"
 #include "platform/system_services.h"
+#include "proclog/process_scan.h"
 
 #include <gmock/gmock.h>
 
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -121,13 +123,14 @@ TEST_P(ProcessName, ComesFromTheExeLinkOrElseComm) {
 const name_case NAME_CASES[] = {
     {"exe link", "/opt/tools/My Tool", "ignored\n", 260, true, "My Tool"},
     {"exe link of a removed file", "/opt/tools/My Tool.exe (deleted)", "ignored\n", 260, true, "My Tool.exe"},
-    {"no exe link uses comm", nullptr, "kworker/0:1\n", 260, true, "kworker/0:1"},
+    {"no exe link is a kernel thread or an exited process with no name", nullptr, "kworker/0:1\n", 260, false,
+     "<unknown>"},
     {"exe link without a name uses comm", "/", "init\n", 260, true, "init"},
-    {"control characters in the link", "/opt/a\tb\x7f" "c\r\n", "ignored\n", 260, true, "a?b?c??"},
-    {"control characters in comm", nullptr, "x\x1b[2Jy\n", 260, true, "x?[2Jy"},
+    {"control characters in the link stay", "/opt/a\tb\x7f" "c\r\n", "ignored\n", 260, true, "a\tb\x7f" "c\r\n"},
+    {"control characters in comm stay", "/", "x\x1b[2Jy\n", 260, true, "x\x1b[2Jy"},
     {"cut to the buffer", "/opt/tools/My Tool.exe", nullptr, 4, true, "My "},
     {"buffer of one byte", "/opt/tools/My Tool.exe", nullptr, 1, true, ""},
-    {"empty comm is no name", nullptr, "\n", 260, false, "<unknown>"},
+    {"empty comm is no name", "/", "\n", 260, false, "<unknown>"},
     {"neither link nor comm", nullptr, nullptr, 260, false, "<unknown>"},
 };
 
@@ -167,6 +170,95 @@ TEST_F(ProcessQueries, NameIsReadOncePerHandle) {
     EXPECT_TRUE(CloseHandle(process));
 }
 
+std::string first_pass_name(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    char name[300] = "<unknown>";
+    (void)GetModuleBaseNameA(process, nullptr, name, sizeof name);
+    EXPECT_TRUE(CloseHandle(process));
+    return name;
+}
+
+bool measured(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    PROCESS_MEMORY_COUNTERS counters = {};
+    const bool ok = GetProcessMemoryInfo(process, &counters, sizeof counters);
+    EXPECT_TRUE(CloseHandle(process));
+    return ok;
+}
+
+TEST_F(ProcessQueries, SecondOpenMeasuresOnlyTheProcessNamedByTheFirst) {
+    exe_link("12", "/usr/bin/first");
+    write("12/statm", "100 25 0 0 0 0 0\n");
+    EXPECT_EQ(first_pass_name(12), "first");
+    remove("12/exe");
+    exe_link("12", "/usr/bin/second");  // the pid was taken over in between
+    EXPECT_FALSE(measured(12)) << "the size of another program under the first one's name";
+
+    EXPECT_EQ(first_pass_name(12), "second");
+    EXPECT_TRUE(measured(12));
+    remove("12/exe");
+    EXPECT_EQ(first_pass_name(12), "<unknown>");
+    exe_link("12", "/usr/bin/second");
+    EXPECT_FALSE(measured(12)) << "a process that had no program then has no working set";
+    EXPECT_EQ(open_process_handle_count(), 0);
+}
+
+TEST_F(ProcessQueries, FileReallyNamedLikeTheDeletedMarkKeepsItsName) {
+    write("files/Tool (deleted)", "");
+    exe_link("300", root + "/files/Tool (deleted)");
+    std::filesystem::create_symlink("/", root + "/300/root");
+    EXPECT_EQ(first_pass_name(300), "Tool (deleted)");
+    remove("files/Tool (deleted)");
+    EXPECT_EQ(first_pass_name(300), "Tool") << "now the kernel's mark";
+}
+
+// The scan over a tree: the names as the backend gives them, matched and
+// measured as the scan does it.
+struct tree_scan_case {
+    const char* title;
+    const char* typed_name;
+    std::vector<std::string> names_and_pids;  // of the lines, in tab-separated fields
+};
+
+void PrintTo(const tree_scan_case& c, std::ostream* os) { *os << c.title; }
+
+class TreeScan : public ProcTree, public ::testing::WithParamInterface<tree_scan_case> {
+protected:
+    void SetUp() override {
+        ProcTree::SetUp();
+        exe_link("1", "/sbin/init");
+        write("1/statm", "3000 200 0 0 0 0 0\n");
+        write("2/comm", "kthreadd\n");  // a kernel thread: no program file, no memory
+        write("2/statm", "0 0 0 0 0 0 0\n");
+        exe_link("3", "/opt/My\tTool");
+        write("3/statm", "1000 50 0 0 0 0 0\n");
+        write("4/comm", "Live Probe\n");  // exited, not yet reaped
+        write("4/statm", "0 0 0 0 0 0 0\n");
+    }
+};
+
+TEST_P(TreeScan, LogsOnlyLiveProgramsUnderTheirRealNames) {
+    std::string text;
+    scan_processes(GetParam().typed_name, text, true);
+    std::vector<std::string> names_and_pids;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        const size_t name = line.find('\t') + 1;
+        const size_t pid = line.find('\t', name) + 1;
+        names_and_pids.push_back(line.substr(name, line.find('\t', pid) - name));
+    }
+    EXPECT_EQ(names_and_pids, GetParam().names_and_pids) << text;
+    EXPECT_EQ(open_process_handle_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TreeScan, ::testing::ValuesIn(std::vector<tree_scan_case>{
+    {"a program", "init", {"init\t1"}},
+    {"a kernel thread is no program", "kthreadd", {}},
+    {"an exited process is no program", "Live Probe", {}},
+    {"neither has a working set", "<unknown>", {}},
+    {"a tab in the name is white space to the match", "my tool", {"My?Tool\t3"}},
+}));
+
 struct statm_file_case {
     const char* statm;
     DWORD cb_delta;
@@ -182,7 +274,7 @@ class WorkingSet : public ProcTree, public ::testing::WithParamInterface<statm_f
 
 TEST_P(WorkingSet, IsResidentPagesTimesPageSize) {
     const statm_file_case& c = GetParam();
-    folder("8");
+    exe_link("8", "/usr/bin/eight");
     if (c.statm)
         write("8/statm", c.statm);
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 8);
@@ -198,7 +290,7 @@ TEST_P(WorkingSet, IsResidentPagesTimesPageSize) {
 
 INSTANTIATE_TEST_SUITE_P(Files, WorkingSet, ::testing::ValuesIn(std::vector<statm_file_case>{
     {"2166 520 453 5 0 111 0\n", 0, true, 520},
-    {"0 0 0 0 0 0 0\n", 0, true, 0},
+    {"0 0 0 0 0 0 0\n", 0, false, 0},  // no memory of its own: a kernel thread or a zombie
     // More than 4 GiB: the full 64-bit width, not a 32-bit count.
     {"2097152 2097152 0 0 0 0 0\n", 0, true, 2097152},
     {"1 18446744073709551615 0 0 0 0 0\n", 0, false, 0},  // bytes would overflow

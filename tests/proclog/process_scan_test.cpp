@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -176,6 +177,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WorkingSet,
                                          size_case{"EightGigabytes", SIZE_T{8} * 1024 * 1024 * 1024, "8388608"},
                                          size_case{"Largest64Bit", SIZE_T(-1), "18014398509481983"}),
                          [](const testing::TestParamInfo<size_case>& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessScan, ControlBytesAreMatchedAsWhiteSpaceAndShownAsQuestionMarks) {
+    fake_set_processes({{7, "My\tTool\r\n.exe", ONE_MB, FAIL_NOTHING}, {8, "bell\a\x7f.exe", ONE_MB, FAIL_NOTHING}});
+    std::vector<std::string> tab = lines_of(scan("my tool.exe", true));
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab_fields(tab[0]), (std::vector<std::string>{tab[0].substr(0, 19), "My?Tool??.exe", "7", "1024"}));
+    std::vector<std::string> table = lines_of(scan("bell\a\x7f.exe", false));
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].substr(19), "  bell??.exe                8           1024");
+}
+
+TEST_F(ProcessScan, SteadyProcessTableIsListedOncePerScan) {
+    std::vector<fake_process> table;
+    for (DWORD pid = 1; pid <= 5000; ++pid) table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
+    fake_set_processes(table);
+    (void)scan("other.exe");
+    fake_reset();
+    fake_set_processes(table);
+    (void)scan("other.exe");
+    EXPECT_EQ(std::count(fake_calls().begin(), fake_calls().end(), "EnumProcesses"), 1);
+}
 
 TEST_F(ProcessScan, TableColumnsLineUpWithTheHeader) {
     fake_set_processes({{7, "calc.exe", 2 * ONE_MB, FAIL_NOTHING}});
