@@ -1,5 +1,7 @@
 #include "resources/png_file.h"
 
+#include "resources/xpm_colour.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,22 +67,6 @@ static std::vector<unsigned char> zlib_stored(const std::vector<unsigned char>& 
     return out;
 }
 
-struct xpm_colour {
-    char key;
-    bool transparent;
-    unsigned red, green, blue;
-};
-
-// Reads "<key> c #RRGGBB" or "<key> c None".
-static bool parse_colour(const char* line, xpm_colour& colour) {
-    colour = {line[0], false, 0, 0, 0};
-    if (std::strcmp(line + 1, " c None") == 0) {
-        colour.transparent = true;
-        return true;
-    }
-    return std::sscanf(line + 1, " c #%2x%2x%2x", &colour.red, &colour.green, &colour.blue) == 3;
-}
-
 std::vector<unsigned char> png_from_xpm(const char* const* xpm, int scale, std::string& error) {
     int width = 0, height = 0, colours = 0, chars_per_pixel = 0;
     if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars_per_pixel) != 4 || width < 1 ||
@@ -98,7 +84,7 @@ std::vector<unsigned char> png_from_xpm(const char* const* xpm, int scale, std::
     std::string keys;
     for (int i = 1; i <= colours; ++i) {
         xpm_colour colour;
-        if (!parse_colour(xpm[i], colour)) {
+        if (!parse_xpm_colour(xpm[i], colour)) {
             error = std::string("unreadable colour line: ") + xpm[i];
             return {};
         }

@@ -34,13 +34,7 @@ stop_spawners() {
 }
 trap 'stop_spawners; cleanup' EXIT
 
-start_window_manager
-start_kelda
-setup=$(visible_window "KELDA - setup")
-xdotool windowactivate --sync "$setup" key shift+Tab
-xdotool key --repeat 19 --delay 20 Left  # a tick every second
-xdotool key Return
-monitor=$(visible_window "KELDA - 1.0")
+start_monitor_ticking_every_second
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "$NAME"
 

@@ -40,6 +40,20 @@ start_kelda() {
   KELDA_PID=$!
 }
 
+# Starts the program under the window manager, sets a tick every second and
+# presses Start; `monitor` is then the monitor window's id.
+start_monitor_ticking_every_second() {
+  start_window_manager
+  start_kelda
+  local setup
+  setup=$(visible_window "KELDA - setup")
+  # From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
+  xdotool windowactivate --sync "$setup" key shift+Tab
+  xdotool key --repeat 19 --delay 20 Left
+  xdotool key Return
+  monitor=$(visible_window "KELDA - 1.0")
+}
+
 # Prints the id of the visible window with exactly this title, waiting for it.
 visible_window() {
   local id

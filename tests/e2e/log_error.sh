@@ -4,13 +4,7 @@ source "$(dirname "$0")/driver.sh"
 
 mkdir kelda.log  # a folder in the file's place, so it cannot be opened
 
-start_window_manager
-start_kelda
-setup=$(visible_window "KELDA - setup")
-xdotool windowactivate --sync "$setup" key shift+Tab
-xdotool key --repeat 19 --delay 20 Left  # a tick every second
-xdotool key Return
-monitor=$(visible_window "KELDA - 1.0")
+start_monitor_ticking_every_second
 
 click_in "$monitor" 30 265  # logging on
 box=$(visible_window "Orvane")

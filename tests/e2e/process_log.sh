@@ -12,14 +12,7 @@ cp /bin/sleep "$WORK/$CHILD_NAME"
 CHILD_PID=$!
 trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
 
-start_window_manager
-start_kelda
-setup=$(visible_window "KELDA - setup")
-# From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
-xdotool windowactivate --sync "$setup" key shift+Tab
-xdotool key --repeat 19 --delay 20 Left
-xdotool key Return
-monitor=$(visible_window "KELDA - 1.0")
+start_monitor_ticking_every_second
 
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "$TYPED_NAME"
