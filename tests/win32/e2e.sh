@@ -33,12 +33,22 @@ start_monitoring_every_second() {
   wait_until_hidden "KELDA - setup"
 }
 
+# A wine prefix of its own, made on this display: the wine desktop of a
+# prefix started without a display, as the other Windows tests start theirs,
+# cannot show a window here.
+export WINEPREFIX="$WORK/wine"
+end_wine() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+wineboot -i >/dev/null 2>&1 || fail "wine could not make its prefix"
+
 # A child of a name of its own; under wine it says its Windows process id.
 child_name="KeldaChild$$.exe"
 cp "$CHILD_SOURCE" "$WORK/$child_name"
 wine "$WORK/$child_name" >child.pid &
 CHILD_PID=$!
-trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+trap 'kill $CHILD_PID 2>/dev/null; cleanup; end_wine' EXIT
 for _ in $(seq 300); do grep -q '^[0-9]' child.pid 2>/dev/null && break; sleep 0.1; done
 child_windows_pid=$(tr -d '\r\n' <child.pid)
 [ -n "$child_windows_pid" ] || fail "the console child did not start"
