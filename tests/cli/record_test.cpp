@@ -3,6 +3,7 @@
 #include "cli/record.h"
 
 #include "platform/fake/fake_system.h"
+#include "tests/proclog/log_fixture.h"
 #include "proclog/log_file.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const SIZE_T ONE_MB = 1024 * 1024;
-
-std::string file_bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::string without_times(const std::string& bytes) {
-    static const std::regex TIMESTAMP(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-    return std::regex_replace(bytes, TIMESTAMP, "<time>");
-}
-
 // Each test in a scratch folder of its own, with a process table of three,
 // two of them named calc.exe.
 class Record : public testing::Test {
 protected:
     void SetUp() override {
         fake_reset();
-        fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING},
-                            {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
-                            {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING}});
+        set_calc_process_table();
         fake_set_loads({37});
         log_header_pending = true;
         char pattern[] = "/tmp/kelda-log-record-XXXXXX";

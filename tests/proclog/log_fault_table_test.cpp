@@ -7,6 +7,7 @@
 #include "proclog/log_file.h"
 
 #include "platform/fake/fake_system.h"
+#include "tests/proclog/log_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const SIZE_T ONE_MB = 1024 * 1024;
 // Run as root, the test takes the identity of an ordinary user, for whom a
 // read-only file or folder is what it says.
 const uid_t ORDINARY_USER = 65534;
@@ -64,11 +64,6 @@ struct log_fault {
 
 // Tests are named by their fault.
 void PrintTo(const log_fault& fault, std::ostream* out) { *out << fault.name; }
-
-std::string file_bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // Whole headers and whole lines, the first of them a header, each ended by
 // CR LF; a fragment of either fails.
@@ -140,9 +135,7 @@ public:
 protected:
     void SetUp() override {
         fake_reset();
-        fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING},
-                            {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
-                            {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING}});
+        set_calc_process_table();
         log_header_pending = true;
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);

@@ -1,6 +1,7 @@
 #include "proclog/log_file.h"
 
 #include "platform/fake/fake_system.h"
+#include "tests/proclog/log_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,13 @@ const char TAB_LINES[] =
     "<time>\tcalc.exe\t300\t2048\r\n"
     "<time>\tCalc.EXE\t41\t3072\r\n";
 
-const SIZE_T ONE_MB = 1024 * 1024;
-
 // Each test runs in a fresh folder of its own, with what the monitor window
 // would hand over: logging on, the table format and "calc.exe" typed.
 class LogFile : public testing::Test {
 protected:
     void SetUp() override {
         fake_reset();
-        fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING},
-                            {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
-                            {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING}});
+        set_calc_process_table();
         log_header_pending = true;
 
         char here[PATH_MAX];
@@ -62,12 +59,7 @@ protected:
     static bool log_exists() { return std::filesystem::exists(std::filesystem::symlink_status("kelda.log")); }
 
     // The file's bytes with every time stamp as "<time>"; each must be one.
-    static std::string log_contents() {
-        std::ifstream file("kelda.log", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        static const std::regex TIMESTAMP(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-        return std::regex_replace(bytes, TIMESTAMP, "<time>");
-    }
+    static std::string log_contents() { return without_times(file_bytes("kelda.log")); }
 
     // One tick's log step as the refresh tick takes it: nothing while logging
     // is off, and every write the writer reports as failed is counted.

@@ -4,6 +4,7 @@
 #include "proclog/log_file.h"
 
 #include "platform/fake/fake_system.h"
+#include "tests/proclog/log_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 
 const SIZE_T ONE_KB = 1024;
 const SIZE_T FOUR_GB = SIZE_T(4) * 1024 * 1024 * 1024;
-
-std::string file_bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // Two runs over one scripted process table: a table run of two ticks, then a
 // tab-separated run of one. Odd but legal entries: a blank in the name, the
@@ -55,8 +51,7 @@ TEST(SharedLog, TwoRunsGiveTheSameBytesOnEverySystem) {
     fake_reset();
 
     EXPECT_TRUE(written);
-    static const std::regex TIMESTAMP(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-    EXPECT_EQ(std::regex_replace(bytes, TIMESTAMP, "<time>"), expected);
+    EXPECT_EQ(without_times(bytes), expected);
 }
 
 }  // namespace
