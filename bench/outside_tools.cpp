@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <vector>
 #include <sys/prctl.h>
@@ -29,22 +30,21 @@ static double to_ms(const timeval& time) {
     return static_cast<double>(time.tv_sec) * MS_PER_SECOND + static_cast<double>(time.tv_usec) * MS_PER_MICROSECOND;
 }
 
-static void discard_output() {
-    int null = open("/dev/null", O_WRONLY);
-    (void)dup2(null, STDOUT_FILENO);
-    (void)dup2(null, STDERR_FILENO);
-}
-
 // Runs argv and returns its exit status through wait4's accounting, or -1.
+// posix_spawn, not fork: a forked copy of this process would make every page
+// that the next in-process scan writes fault once for copy-on-write, a cost
+// the program itself never pays between its ticks.
 static int run_and_account(char* const argv[], rusage& usage) {
-    pid_t child = fork();
-    if (child < 0)
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
-    if (child == 0) {
-        discard_output();
-        execvp(argv[0], argv);
-        _exit(127);
-    }
+    (void)posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    (void)posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = -1;
+    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
+    (void)posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return -1;
     int status = 0;
     if (wait4(child, &status, 0, &usage) != child)
         return -1;

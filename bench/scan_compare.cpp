@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,7 @@
 namespace {
 
 const int WARM_UP_ROUNDS = 2;
+const unsigned ORDER_SEED = 1;
 const double MS_PER_SECOND = 1000.0;
 const double NS_PER_MS = 1e6;
 const char COUNTED_FUNCTION[] = "*counted_scan_*";
@@ -98,16 +100,33 @@ double quantile(std::vector<double> samples, double fraction) {
 }
 
 // The function callgrind counts is entered once, after a warm-up scan that
-// has filled the caches and grown the buffers, as in a long run.
-[[gnu::noinline]] void counted_scan_ours() { scan_ours(); }
-[[gnu::noinline]] void counted_scan_limit() { scan_limit(); }
+// has filled the caches, grown the buffers and bound the library calls, as in
+// a long run. It calls the scan and nothing else, and the empty statement
+// after the call keeps it from becoming a jump that callgrind would not see
+// return.
+[[gnu::noinline]] void counted_scan_ours(std::string& log_text) {
+    scan_processes(typed_name.c_str(), log_text, false);
+    asm volatile("" ::: "memory");
+}
+[[gnu::noinline]] int counted_scan_limit(unsigned long long& resident_pages) {
+    const int processes = limit_scan(typed_name.c_str(), resident_pages);
+    asm volatile("" ::: "memory");
+    return processes;
+}
 
 int count_one_scan(const char* which, const char* name) {
     typed_name = name;
-    bool ours = std::strcmp(which, "ours") == 0;
-    ours ? scan_ours() : scan_limit();
-    ours ? counted_scan_ours() : counted_scan_limit();
-    return 0;
+    std::string log_text;
+    unsigned long long resident_pages = 0;
+    if (std::strcmp(which, "ours") == 0) {
+        scan_processes(name, log_text, false);
+        log_text.clear();
+        counted_scan_ours(log_text);
+        return log_text.empty() ? 1 : 0;
+    }
+    (void)limit_scan(name, resident_pages);
+    resident_pages = 0;
+    return counted_scan_limit(resident_pages) > 0 && resident_pages > 0 ? 0 : 1;
 }
 
 unsigned long long instructions_of(const char* which) {
@@ -148,11 +167,17 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> samples[TOOL_COUNT];
+    // A tool that runs right after another finds the kernel's caches of
+    // /proc warmed for it, and the processor's caches filled with the
+    // other's work. A fresh order every round, from a fixed seed so that
+    // runs repeat, lets each tool follow each other one in turn.
+    std::vector<tool> order;
+    for (int which = 0; which < TOOL_COUNT; ++which)
+        order.push_back(static_cast<tool>(which));
+    std::mt19937 shuffler(ORDER_SEED);
     for (int round = 0; round < WARM_UP_ROUNDS + rounds; ++round) {
-        // Each tool takes each place in the order in turn, so none always
-        // follows the one that warmed the kernel's caches for it.
-        for (int place = 0; place < TOOL_COUNT; ++place) {
-            tool which = static_cast<tool>((round + place) % TOOL_COUNT);
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (tool which : order) {
             double ms = time_tool(which);
             if (round >= WARM_UP_ROUNDS && ms >= 0.0)
                 samples[which].push_back(ms);
