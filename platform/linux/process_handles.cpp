@@ -22,6 +22,19 @@ int open_process_handle_count() {
     return count;
 }
 
+// Only the name's own bytes move: the buffer is a path's size.
+static void keep_name_as_before(process_handle& handle) {
+    const program_name& name = handle.name;
+    program_name& before = handle.named_before;
+    before.state = name.state;
+    before.start = 0;
+    before.length = 0;
+    if (name.state != NAME_READ)
+        return;
+    before.length = name.length;
+    memcpy(before.buffer, name.buffer + name.start, name.length);
+}
+
 // Access rights and inheritance have no meaning here: /proc checks each file
 // when it is read, and a process that is gone fails its first query.
 HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
@@ -31,7 +44,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
     last_closed = nullptr;
     if (reopened && !reopened->open && reopened->pid == process_id) {
         reopened->open = true;
-        reopened->named_before = reopened->name;
+        keep_name_as_before(*reopened);
         reopened->name.state = NAME_NOT_READ;
         return reopened;
     }
