@@ -1,6 +1,5 @@
 #include "limit_scan.h"
 
-#include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 static const size_t DIRENT_BUFFER_SIZE = 64 * 1024;
 // A pid of up to ten digits, "/statm" or "/exe", and the terminator.
 static const size_t PID_PATH_SIZE = 32;
+static const size_t MAX_PID_DIGITS = 10;
 static const size_t STATM_SIZE = 128;
 static const char EXE_SUFFIX[] = "/exe";
 static const char STATM_SUFFIX[] = "/statm";
@@ -17,32 +17,30 @@ static const char STATM_SUFFIX[] = "/statm";
 alignas(dirent64) static char dirent_buffer[DIRENT_BUFFER_SIZE];
 static int proc_fd = -1;
 
-static bool all_digits(const char* text) {
-    if (*text == '\0')
-        return false;
-    for (; *text; ++text)
-        if (*text < '0' || *text > '9')
-            return false;
-    return true;
+// The length of a name made of decimal digits only, or 0.
+static size_t digits_of(const char* text) {
+    size_t length = 0;
+    while (text[length] >= '0' && text[length] <= '9')
+        ++length;
+    return text[length] == '\0' ? length : 0;
 }
 
 // "<pid><suffix>" by hand: formatting functions cost more than the calls
 // they would prepare.
-static void pid_path(char* out, const char* pid, const char* suffix, size_t suffix_size) {
-    size_t length = strnlen(pid, PID_PATH_SIZE - suffix_size);
-    memcpy(out, pid, length);
-    memcpy(out + length, suffix, suffix_size);
+static void pid_path(char* out, const char* pid, size_t digits, const char* suffix, size_t suffix_size) {
+    memcpy(out, pid, digits);
+    memcpy(out + digits, suffix, suffix_size);
 }
 
-static bool is_white_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// Space, \t, \n, \v, \f and \r; and A to Z folded, as the program's rule has it.
+static bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+static char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The last component of the link target against the typed name, both with
 // white space skipped and case folded.
 static bool base_name_matches(const char* target, size_t length, const char* typed_name) {
-    const char* name = target;
-    for (size_t i = 0; i < length; ++i)
-        if (target[i] == '/')
-            name = target + i + 1;
+    const char* slash = static_cast<const char*>(memrchr(target, '/', length));
+    const char* name = slash ? slash + 1 : target;
     const char* end = target + length;
     for (;;) {
         while (name < end && is_white_space(*name))
@@ -51,7 +49,7 @@ static bool base_name_matches(const char* target, size_t length, const char* typ
             ++typed_name;
         if (name == end || *typed_name == '\0')
             return name == end && *typed_name == '\0';
-        if (std::tolower(static_cast<unsigned char>(*name)) != std::tolower(static_cast<unsigned char>(*typed_name)))
+        if (folded(*name) != folded(*typed_name))
             return false;
         ++name;
         ++typed_name;
@@ -59,9 +57,9 @@ static bool base_name_matches(const char* target, size_t length, const char* typ
 }
 
 // The second field of statm, the resident pages; 0 when the process is gone.
-static unsigned long long resident_pages_of(const char* pid) {
+static unsigned long long resident_pages_of(const char* pid, size_t digits) {
     char path[PID_PATH_SIZE];
-    pid_path(path, pid, STATM_SUFFIX, sizeof STATM_SUFFIX);
+    pid_path(path, pid, digits, STATM_SUFFIX, sizeof STATM_SUFFIX);
     int fd = openat(proc_fd, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -92,15 +90,16 @@ int limit_scan(const char* typed_name, unsigned long long& resident_pages) {
         for (ssize_t offset = 0; offset < length;) {
             const dirent64* entry = reinterpret_cast<const dirent64*>(dirent_buffer + offset);
             offset += entry->d_reclen;
-            if (!all_digits(entry->d_name))
+            const size_t digits = digits_of(entry->d_name);
+            if (digits == 0 || digits > MAX_PID_DIGITS)
                 continue;
             ++processes;
             char path[PID_PATH_SIZE];
-            pid_path(path, entry->d_name, EXE_SUFFIX, sizeof EXE_SUFFIX);
+            pid_path(path, entry->d_name, digits, EXE_SUFFIX, sizeof EXE_SUFFIX);
             char target[PATH_MAX];
             ssize_t target_length = readlinkat(proc_fd, path, target, sizeof target);
             if (target_length > 0 && base_name_matches(target, static_cast<size_t>(target_length), typed_name))
-                resident_pages += resident_pages_of(entry->d_name);
+                resident_pages += resident_pages_of(entry->d_name, digits);
         }
     }
 }
