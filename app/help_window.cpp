@@ -10,7 +10,7 @@ char help_text[HELP_TEXT_SIZE];
 static const int LABEL_SIZE = 12;
 // Pale yellow, RGB 255, 255, 127 in the toolkit's colour cube. The viewer
 // takes its page background from the widget colour each time it lays out the
-// document, so this must be set before start-up loads the text.
+// document, so this must be set before the first Help press loads the text.
 static const Fl_Color PAGE_COLOUR = 175;
 
 Fl_Double_Window* make_help_window() {
@@ -27,4 +27,13 @@ Fl_Double_Window* make_help_window() {
 
 // On a window that is already shown, show() raises it and restores it from
 // the task bar, so there is only ever the one help window.
-void show_help_cb(Fl_Widget*, void*) { help_window->show(); }
+void show_help_cb(Fl_Widget*, void*) {
+    // The viewer lays the document out as soon as it is given, opening every
+    // font the page uses; loading it on the first showing spares a user who
+    // never reads the help that memory for the whole run.
+    if (!help_view->value()) {
+        build_help_document(help_text);
+        help_view->value(help_text);
+    }
+    help_window->show();
+}

@@ -21,8 +21,6 @@ void start_up(int argc, char** argv) {
     help_window = make_help_window();
     help_view->textsize(HELP_TEXT_POINT_SIZE);
     help_view->textfont(FL_HELVETICA);
-    build_help_document(help_text);
-    help_view->value(help_text);
 
     Fl_Window* setup = make_setup_window();
     set_window_icon(setup, load_program_icon());

@@ -92,7 +92,13 @@ TEST_F(StartedProgram, HelpWindowIsBuiltAsLaidOutAndHidden) {
     EXPECT_EQ(help_view->color(), static_cast<Fl_Color>(PAGE_COLOUR));
 }
 
-TEST_F(StartedProgram, ViewerHoldsItsOwnCopyOfTheDocumentInHelveticaFourteen) {
+// The first Help press may come from either window: the monitor's, when the
+// user started without reading the help.
+class FirstHelpPress : public StartedProgram, public ::testing::WithParamInterface<Fl_Window**> {};
+
+TEST_P(FirstHelpPress, ShowsTheWholeDocumentInItsOwnCopyInHelveticaFourteen) {
+    press(*GetParam(), "Help");
+    ASSERT_TRUE(help_window->shown());
     EXPECT_EQ(help_view->textsize(), 14);
     EXPECT_EQ(help_view->textfont(), FL_HELVETICA);
 
@@ -104,6 +110,11 @@ TEST_F(StartedProgram, ViewerHoldsItsOwnCopyOfTheDocumentInHelveticaFourteen) {
     // The buffer may change without the viewer noticing.
     EXPECT_NE(help_view->value(), help_text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, FirstHelpPress, ::testing::Values(&setup_window, &monitor_window),
+                         [](const ::testing::TestParamInfo<Fl_Window**>& info) {
+                             return std::string(info.param == &setup_window ? "Setup" : "Monitor");
+                         });
 
 struct PageCase {
     const char* name;
@@ -144,7 +155,7 @@ std::tuple<int, int, int> page_background() {
 
 TEST_P(HelpPage, IsDrawnOnPaleYellow) {
     start_program(GetParam().plain_look);
-    help_window->show();
+    press(setup_window, "Help");
     settle();
 
     uchar r = 0, g = 0, b = 0;

@@ -51,10 +51,6 @@ TEST_F(StartUp, ShowsOnlyTheSetupWindowWithTheOthersBuiltAndNoTimer) {
     EXPECT_FALSE(help_window->shown());
     ASSERT_NE(info_window, nullptr);
     EXPECT_FALSE(info_window->shown());
-    // The help document is loaded before anything is shown, in the viewer's
-    // own copy.
-    ASSERT_NE(help_view->value(), nullptr);
-    EXPECT_STREQ(help_view->value(), help_text);
     EXPECT_EQ(help_view->textsize(), 14);
     EXPECT_EQ(help_view->textfont(), FL_HELVETICA);
     EXPECT_FALSE(Fl::has_timeout(refresh_tick));
