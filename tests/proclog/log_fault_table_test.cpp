@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_system.h"
 #include "tests/proclog/log_fixture.h"
+#include "tests/proclog/log_test_start.h"
 
 #include <gtest/gtest.h>
 
@@ -134,15 +135,8 @@ public:
 
 protected:
     void SetUp() override {
-        fake_reset();
-        set_calc_process_table();
-        log_header_pending = true;
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previous_folder = here;
-        char pattern[] = "/tmp/kelda-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        start_log_test("/tmp/kelda-faults-XXXXXX", previous_folder, folder);
+        if (HasFatalFailure()) return;
 
         if (GetParam().on_tiny_file_system) mount_tiny_file_system();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -2,6 +2,7 @@
 
 #include "platform/fake/fake_system.h"
 #include "tests/proclog/log_fixture.h"
+#include "tests/proclog/log_test_start.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,8 @@ const char TAB_LINES[] =
 class LogFile : public testing::Test {
 protected:
     void SetUp() override {
-        fake_reset();
-        set_calc_process_table();
-        log_header_pending = true;
-
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previous_folder = here;
-        char pattern[] = "/tmp/kelda-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        start_log_test("/tmp/kelda-log-XXXXXX", previous_folder, folder);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(chdir(folder.c_str()), 0);
     }
 
