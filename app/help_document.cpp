@@ -79,7 +79,8 @@ static const char PIECE_SEPARATOR = ' ';
 
 static constexpr size_t document_length() {
     size_t length = 0;
-    for (std::string_view piece : HELP_PIECES) length += piece.size() + sizeof PIECE_SEPARATOR;
+    for (std::string_view piece : HELP_PIECES)
+        length += piece.size() + sizeof PIECE_SEPARATOR;
     return length;
 }
 
@@ -91,11 +92,12 @@ static_assert(document_length() < HELP_TEXT_SIZE, "the help document outgrew hel
 // Appends one piece and its separator without ever writing past the buffer;
 // returns the new length of the text.
 static size_t append_piece(char* out, size_t used, std::string_view piece) {
-    if (used >= HELP_TEXT_SIZE - 1) return used;
+    if (used >= HELP_TEXT_SIZE - 1)
+        return used;
     size_t room = HELP_TEXT_SIZE - used;
-    int written = snprintf(out + used, room, "%.*s%c", static_cast<int>(piece.size()), piece.data(),
-                           PIECE_SEPARATOR);
-    if (written < 0) return used;
+    int written = snprintf(out + used, room, "%.*s%c", static_cast<int>(piece.size()), piece.data(), PIECE_SEPARATOR);
+    if (written < 0)
+        return used;
     size_t added = static_cast<size_t>(written);
     return added < room ? used + added : HELP_TEXT_SIZE - 1;
 }
@@ -103,5 +105,6 @@ static size_t append_piece(char* out, size_t used, std::string_view piece) {
 void build_help_document(char* out) {
     size_t used = 0;
     out[0] = '\0';
-    for (std::string_view piece : HELP_PIECES) used = append_piece(out, used, piece);
+    for (std::string_view piece : HELP_PIECES)
+        used = append_piece(out, used, piece);
 }

@@ -24,7 +24,8 @@ Fl_Double_Window* make_info_window() {
     Fl_Box* version = new Fl_Box(10, 65, 335, 25, "version 1.0   -  by Telvarin 2006");
     version->labelsize(LABEL_SIZE);
 
-    Fl_Box* freeware = new Fl_Box(10, 110, 335, 50, "This program is freeware and comes\nwith no warranty of any kind.");
+    Fl_Box* freeware =
+        new Fl_Box(10, 110, 335, 50, "This program is freeware and comes\nwith no warranty of any kind.");
     freeware->labelsize(LABEL_SIZE);
 
     window->end();
@@ -33,4 +34,6 @@ Fl_Double_Window* make_info_window() {
 
 // On a window that is already shown, show() raises it and restores it from
 // the task bar, so there is only ever the one info window.
-void show_info_cb(Fl_Widget*, void*) { info_window->show(); }
+void show_info_cb(Fl_Widget*, void*) {
+    info_window->show();
+}

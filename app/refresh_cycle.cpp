@@ -25,7 +25,8 @@ static const int BURST_LIMIT = 10;
 static const Fl_Color ENTRY_COLOUR = FL_BLUE;
 
 static void end_program() {
-    while (Fl_Window* shown = Fl::first_window()) shown->hide();
+    while (Fl_Window* shown = Fl::first_window())
+        shown->hide();
     std::exit(0);
 }
 
@@ -96,8 +97,10 @@ static void set_caption() {
 // The name and the format are read at every tick; the logging switch makes
 // them read-only while it is on.
 static void log_matching_processes() {
-    if (!log_switch->value()) return;
-    if (!write_log(process_name_input->value(), tab_switch->value() != 0)) error_box(LOG_ERROR_TEXT);
+    if (!log_switch->value())
+        return;
+    if (!write_log(process_name_input->value(), tab_switch->value() != 0))
+        error_box(LOG_ERROR_TEXT);
 }
 
 // Measured from when this expiry was due, so the period does not drift. A run
@@ -114,14 +117,16 @@ static void arm_next_tick(std::chrono::steady_clock::time_point run_started) {
 
 void refresh_tick(void*) {
     // The monitor window was closed while the help or info window stayed up.
-    if (!monitor_window->shown()) end_program();
+    if (!monitor_window->shown())
+        end_program();
     std::chrono::steady_clock::time_point run_started = std::chrono::steady_clock::now();
 
     push_sample(memory_load_percent() - LOAD_OFFSET);
     int entries = history_count;
     refill_chart(entries);
     load_chart->redraw();
-    if (history_count < HISTORY_SIZE) ++history_count;
+    if (history_count < HISTORY_SIZE)
+        ++history_count;
 
     // The first expiry fills the graph with samples taken back to back; only
     // the innermost run zooms, labels, logs and re-arms the timer.

@@ -10,12 +10,15 @@
 static const char DEFAULT_SCHEME[] = "plastic";
 static const int HELP_TEXT_POINT_SIZE = 14;
 
-static HICON load_program_icon() { return LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(APP_ICON_ID)); }
+static HICON load_program_icon() {
+    return LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(APP_ICON_ID));
+}
 
 void start_up(int argc, char** argv) {
     // Any argument at all asks for the toolkit's plain look, for screens with
     // few colours; its text is never examined.
-    if (argc == 1) Fl::scheme(DEFAULT_SCHEME);
+    if (argc == 1)
+        Fl::scheme(DEFAULT_SCHEME);
 
     info_window = make_info_window();
     help_window = make_help_window();
@@ -51,5 +54,6 @@ int run_program(int argc, char** argv) {
 }
 
 void quit_cb(Fl_Widget*, void*) {
-    while (Fl_Window* shown = Fl::first_window()) shown->hide();
+    while (Fl_Window* shown = Fl::first_window())
+        shown->hide();
 }

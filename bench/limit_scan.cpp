@@ -33,8 +33,12 @@ static void pid_path(char* out, const char* pid, size_t digits, const char* suff
 }
 
 // Space, \t, \n, \v, \f and \r; and A to Z folded, as the program's rule has it.
-static bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-static char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+static bool is_white_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+static char folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The last component of the link target against the typed name, both with
 // white space skipped and case folded.

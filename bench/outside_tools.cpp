@@ -7,11 +7,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <vector>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 static const double MS_PER_SECOND = 1000.0;
 static const double MS_PER_MICROSECOND = 0.001;

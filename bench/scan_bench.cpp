@@ -1,9 +1,9 @@
 // The cost of one scan over the real process table: the platform calls
 // alone, the whole scan with a name that matches nothing, and the plain loop
 // over /proc that is the limit for both.
+#include "limit_scan.h"
 #include "platform/system_services.h"
 #include "proclog/process_scan.h"
-#include "limit_scan.h"
 #include "sleeping_children.h"
 
 #include <benchmark/benchmark.h>

@@ -70,10 +70,8 @@ double time_in_process(void (*scan)()) {
 double time_tool(tool which) {
     char* name = const_cast<char*>(typed_name.c_str());
     switch (which) {
-    case OURS:
-        return time_in_process(scan_ours);
-    case LIMIT:
-        return time_in_process(scan_limit);
+    case OURS: return time_in_process(scan_ours);
+    case LIMIT: return time_in_process(scan_limit);
     case PS: {
         char* argv[] = {const_cast<char*>("ps"), const_cast<char*>("-e"), const_cast<char*>("-o"),
                         const_cast<char*>("pid=,comm=,rss="), nullptr};
@@ -87,8 +85,7 @@ double time_tool(tool which) {
         char* argv[] = {const_cast<char*>("pidof"), name, nullptr};
         return tool_cpu_ms(argv);
     }
-    default:
-        return psutil_scan_ms();
+    default: return psutil_scan_ms();
     }
 }
 

@@ -17,7 +17,9 @@ static void tick_and_repaint() {
     Fl::flush();
 }
 
-[[gnu::noinline]] static void counted_tick() { tick_and_repaint(); }
+[[gnu::noinline]] static void counted_tick() {
+    tick_and_repaint();
+}
 
 int main(int, char** argv) {
     char* program_name_only[] = {argv[0], nullptr};

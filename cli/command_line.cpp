@@ -24,10 +24,12 @@ static const char SVG_EXTENSION[] = ".svg";
 
 // Digits only: no sign, blank or fraction slips through strtol's leniency.
 static bool read_count(const char* text, long min, long max, long& value) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) return false;
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text))
+        return false;
     errno = 0;
     long number = std::strtol(text, nullptr, 10);
-    if (errno == ERANGE || number < min || number > max) return false;
+    if (errno == ERANGE || number < min || number > max)
+        return false;
     value = number;
     return true;
 }
@@ -50,8 +52,7 @@ static const char* option_value(int argc, const char* const* argv, int& k, std::
     return argv[++k];
 }
 
-static bool parse_record_option(int argc, const char* const* argv, int& k, command_line& parsed,
-                                std::string& error) {
+static bool parse_record_option(int argc, const char* const* argv, int& k, command_line& parsed, std::string& error) {
     const char* option = argv[k];
     const char* value = nullptr;
     if (std::strcmp(option, "--tab") == 0) {
@@ -60,7 +61,8 @@ static bool parse_record_option(int argc, const char* const* argv, int& k, comma
     }
     if (std::strcmp(option, "-i") == 0) {
         long seconds = 0;
-        if (!(value = option_value(argc, argv, k, error))) return false;
+        if (!(value = option_value(argc, argv, k, error)))
+            return false;
         if (!read_count(value, MIN_INTERVAL_SECONDS, MAX_INTERVAL_SECONDS, seconds)) {
             error = "the interval must be a whole number of seconds from 1 to 60, not \"" + std::string(value) + "\"";
             return false;
@@ -69,7 +71,8 @@ static bool parse_record_option(int argc, const char* const* argv, int& k, comma
         return true;
     }
     if (std::strcmp(option, "-n") == 0) {
-        if (!(value = option_value(argc, argv, k, error))) return false;
+        if (!(value = option_value(argc, argv, k, error)))
+            return false;
         if (!read_count(value, 1, LONG_MAX, parsed.tick_count)) {
             error = "the count must be a whole number of ticks from 1, not \"" + std::string(value) + "\"";
             return false;
@@ -77,15 +80,19 @@ static bool parse_record_option(int argc, const char* const* argv, int& k, comma
         return true;
     }
     if (std::strcmp(option, "-o") == 0) {
-        if (!(value = option_value(argc, argv, k, error))) return false;
+        if (!(value = option_value(argc, argv, k, error)))
+            return false;
         parsed.log_path = value;
-        if (parsed.log_path.empty()) error = "-o needs a file name";
+        if (parsed.log_path.empty())
+            error = "-o needs a file name";
         return !parsed.log_path.empty();
     }
     if (std::strcmp(option, "--prometheus") == 0) {
-        if (!(value = option_value(argc, argv, k, error))) return false;
+        if (!(value = option_value(argc, argv, k, error)))
+            return false;
         parsed.prometheus_path = value;
-        if (parsed.prometheus_path.empty()) error = "--prometheus needs a file name";
+        if (parsed.prometheus_path.empty())
+            error = "--prometheus needs a file name";
         return !parsed.prometheus_path.empty();
     }
     error = "unknown option " + std::string(option);
@@ -100,7 +107,8 @@ static bool parse_record(int argc, const char* const* argv, command_line& parsed
         if (!options_ended && std::strcmp(argument, "--") == 0) {
             options_ended = true;
         } else if (!options_ended && argument[0] == '-' && argument[1] != '\0') {
-            if (!parse_record_option(argc, argv, k, parsed, error)) return false;
+            if (!parse_record_option(argc, argv, k, parsed, error))
+                return false;
         } else if (!named) {
             parsed.process_name = argument;
             named = true;
@@ -109,7 +117,8 @@ static bool parse_record(int argc, const char* const* argv, command_line& parsed
             return false;
         }
     }
-    if (!named) error = "record needs the name of the processes to follow";
+    if (!named)
+        error = "record needs the name of the processes to follow";
     return named;
 }
 
@@ -119,7 +128,8 @@ static bool parse_plot(int argc, const char* const* argv, command_line& parsed, 
         const char* argument = argv[k];
         const char* value = nullptr;
         if (std::strcmp(argument, "-o") == 0) {
-            if (!(value = option_value(argc, argv, k, error))) return false;
+            if (!(value = option_value(argc, argv, k, error)))
+                return false;
             parsed.svg_path = value;
             if (parsed.svg_path.empty()) {
                 error = "-o needs a file name";
@@ -139,7 +149,8 @@ static bool parse_plot(int argc, const char* const* argv, command_line& parsed, 
             return false;
         }
     }
-    if (parsed.svg_path.empty()) parsed.svg_path = svg_path_for(parsed.log_path);
+    if (parsed.svg_path.empty())
+        parsed.svg_path = svg_path_for(parsed.log_path);
     return true;
 }
 
@@ -154,7 +165,8 @@ bool parse_command_line(int argc, const char* const* argv, command_line& parsed,
     const char* command = argv[1];
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
         parsed.command = command_kind::help;
-        if (argc > 2) error = "--help takes nothing after it";
+        if (argc > 2)
+            error = "--help takes nothing after it";
         return argc == 2;
     }
     if (std::strcmp(command, "record") == 0) {

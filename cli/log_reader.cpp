@@ -35,29 +35,36 @@ static long long days_from_civil(int year, int month, int day) {
 }
 
 static bool parse_timestamp(const std::string& line, long long& seconds) {
-    if (line.size() < TIMESTAMP_LENGTH) return false;
+    if (line.size() < TIMESTAMP_LENGTH)
+        return false;
     for (size_t k = 0; k < TIMESTAMP_LENGTH; ++k) {
         bool digit = std::isdigit(static_cast<unsigned char>(line[k])) != 0;
-        if (TIMESTAMP_SHAPE[k] == 'd' ? !digit : line[k] != TIMESTAMP_SHAPE[k]) return false;
+        if (TIMESTAMP_SHAPE[k] == 'd' ? !digit : line[k] != TIMESTAMP_SHAPE[k])
+            return false;
     }
     int month = field(line, 5, 2), day = field(line, 8, 2);
     int hour = field(line, 11, 2), minute = field(line, 14, 2), second = field(line, 17, 2);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
     seconds = days_from_civil(field(line, 0, 4), month, day) * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second;
     return true;
 }
 
 static bool all_digits(const std::string& text, size_t max_digits) {
-    if (text.empty() || text.size() > max_digits) return false;
+    if (text.empty() || text.size() > max_digits)
+        return false;
     for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
     return true;
 }
 
 static bool parse_numbers(const std::string& pid_text, const std::string& kb_text, log_record& record) {
-    if (!all_digits(pid_text, PID_COLUMN_WIDTH) || !all_digits(kb_text, MAX_KILOBYTE_DIGITS)) return false;
+    if (!all_digits(pid_text, PID_COLUMN_WIDTH) || !all_digits(kb_text, MAX_KILOBYTE_DIGITS))
+        return false;
     unsigned long long pid = std::stoull(pid_text);
-    if (pid > UINT32_MAX || (kb_text.size() == MAX_KILOBYTE_DIGITS && kb_text > "18446744073709551615")) return false;
+    if (pid > UINT32_MAX || (kb_text.size() == MAX_KILOBYTE_DIGITS && kb_text > "18446744073709551615"))
+        return false;
     record.pid = static_cast<uint32_t>(pid);
     record.kilobytes = std::stoull(kb_text);
     return true;
@@ -67,7 +74,8 @@ static bool parse_numbers(const std::string& pid_text, const std::string& kb_tex
 static bool parse_tab_fields(const std::string& rest, log_record& record) {
     size_t first = rest.find('\t');
     size_t second = first == std::string::npos ? first : rest.find('\t', first + 1);
-    if (second == std::string::npos || rest.find('\t', second + 1) != std::string::npos) return false;
+    if (second == std::string::npos || rest.find('\t', second + 1) != std::string::npos)
+        return false;
     record.name = rest.substr(0, first);
     return parse_numbers(rest.substr(first + 1, second - first - 1), rest.substr(second + 1), record);
 }
@@ -77,17 +85,22 @@ static bool parse_tab_fields(const std::string& rest, log_record& record) {
 // gap, and the name padded to its column.
 static bool parse_table_fields(const std::string& rest, log_record& record) {
     size_t kb_start = rest.find_last_not_of("0123456789") + 1;
-    if (kb_start == 0 || kb_start == rest.size()) return false;
+    if (kb_start == 0 || kb_start == rest.size())
+        return false;
     size_t pid_end = rest.find_last_not_of(' ', kb_start - 1) + 1;
-    if (pid_end == 0) return false;
+    if (pid_end == 0)
+        return false;
     size_t pid_start = rest.find_last_not_of("0123456789", pid_end - 1) + 1;
     size_t pid_digits = pid_end - pid_start;
     size_t padding = pid_digits < PID_COLUMN_WIDTH ? PID_COLUMN_WIDTH - pid_digits : 0;
-    if (kb_start - pid_end != padding + COLUMN_GAP_LENGTH) return false;
-    if (pid_start < NAME_COLUMN_WIDTH + COLUMN_GAP_LENGTH || rest.compare(pid_start - COLUMN_GAP_LENGTH, COLUMN_GAP_LENGTH, COLUMN_GAP) != 0)
+    if (kb_start - pid_end != padding + COLUMN_GAP_LENGTH)
+        return false;
+    if (pid_start < NAME_COLUMN_WIDTH + COLUMN_GAP_LENGTH ||
+        rest.compare(pid_start - COLUMN_GAP_LENGTH, COLUMN_GAP_LENGTH, COLUMN_GAP) != 0)
         return false;
     std::string name = rest.substr(0, pid_start - COLUMN_GAP_LENGTH);
-    if (name.size() == NAME_COLUMN_WIDTH) name.erase(name.find_last_not_of(' ') + 1);
+    if (name.size() == NAME_COLUMN_WIDTH)
+        name.erase(name.find_last_not_of(' ') + 1);
     record.name = name;
     return parse_numbers(rest.substr(pid_start, pid_digits), rest.substr(kb_start), record);
 }
@@ -96,14 +109,17 @@ static bool is_header_line(const std::string& line) {
     for (const char* header : {TABLE_HEADER, TAB_HEADER}) {
         const std::string lines = header;
         for (size_t start = 0, end; (end = lines.find(LINE_END, start)) != std::string::npos; start = end + 2)
-            if (lines.compare(start, end - start, line) == 0) return true;
+            if (lines.compare(start, end - start, line) == 0)
+                return true;
     }
     return false;
 }
 
 line_kind parse_log_line(const std::string& line, log_record& record) {
-    if (is_header_line(line)) return line_kind::header;
-    if (!parse_timestamp(line, record.local_seconds) || line.size() == TIMESTAMP_LENGTH) return line_kind::unreadable;
+    if (is_header_line(line))
+        return line_kind::header;
+    if (!parse_timestamp(line, record.local_seconds) || line.size() == TIMESTAMP_LENGTH)
+        return line_kind::unreadable;
     bool parsed = false;
     if (line[TIMESTAMP_LENGTH] == '\t')
         parsed = parse_tab_fields(line.substr(TIMESTAMP_LENGTH + 1), record);
@@ -113,25 +129,31 @@ line_kind parse_log_line(const std::string& line, log_record& record) {
 }
 
 static void count_unreadable(log_contents& contents, long line_number) {
-    if (contents.unreadable_lines++ == 0) contents.first_unreadable_line = line_number;
+    if (contents.unreadable_lines++ == 0)
+        contents.first_unreadable_line = line_number;
 }
 
 bool read_log_file(const std::string& path, log_contents& contents) {
     contents = log_contents{};
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return false;
+    if (file.bad())
+        return false;
     long line_number = 0;
     size_t start = 0;
     for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
         ++line_number;
         size_t length = end - start;
-        if (length > 0 && bytes[end - 1] == '\r') --length;
+        if (length > 0 && bytes[end - 1] == '\r')
+            --length;
         log_record record;
         line_kind kind = parse_log_line(bytes.substr(start, length), record);
-        if (kind == line_kind::record) contents.records.push_back(record);
-        else if (kind == line_kind::unreadable) count_unreadable(contents, line_number);
+        if (kind == line_kind::record)
+            contents.records.push_back(record);
+        else if (kind == line_kind::unreadable)
+            count_unreadable(contents, line_number);
     }
     if (start < bytes.size()) {
         contents.torn_last_line = true;
@@ -145,5 +167,6 @@ void format_local_seconds(long long local_seconds, const char* format, char* out
     // back unchanged by any time zone or summer time.
     const std::time_t time = static_cast<std::time_t>(local_seconds);
     const std::tm* fields = std::gmtime(&time);
-    if (fields == nullptr || std::strftime(out, size, format, fields) == 0) std::snprintf(out, size, "?");
+    if (fields == nullptr || std::strftime(out, size, format, fields) == 0)
+        std::snprintf(out, size, "?");
 }

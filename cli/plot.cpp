@@ -11,7 +11,8 @@
 static const int FAILURE_STATUS = 1;
 
 static void report_unreadable(const command_line& options, const log_contents& contents) {
-    if (contents.unreadable_lines == 0) return;
+    if (contents.unreadable_lines == 0)
+        return;
     std::fprintf(stderr, "kelda-log: %s: %ld line%s not read, the first at line %ld%s\n", options.log_path.c_str(),
                  contents.unreadable_lines, contents.unreadable_lines == 1 ? "" : "s", contents.first_unreadable_line,
                  contents.torn_last_line ? "; the last line is torn" : "");

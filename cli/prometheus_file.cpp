@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-static const char LOAD_METRIC[] =
-    "# HELP kelda_memory_load_percent Physical memory in use, in percent of the total.\n"
-    "# TYPE kelda_memory_load_percent gauge\n";
+static const char LOAD_METRIC[] = "# HELP kelda_memory_load_percent Physical memory in use, in percent of the total.\n"
+                                  "# TYPE kelda_memory_load_percent gauge\n";
 static const char WORKING_SET_METRIC[] =
     "# HELP kelda_process_working_set_bytes Working set (resident memory) of each process with the recorded name.\n"
     "# TYPE kelda_process_working_set_bytes gauge\n";
@@ -24,9 +23,11 @@ std::string prometheus_text(double memory_load_percent, const std::string& log_l
     size_t start = 0;
     for (size_t end; (end = log_lines.find('\n', start)) != std::string::npos; start = end + 1) {
         size_t length = end - start;
-        if (length > 0 && log_lines[end - 1] == '\r') --length;
+        if (length > 0 && log_lines[end - 1] == '\r')
+            --length;
         log_record record;
-        if (parse_log_line(log_lines.substr(start, length), record) != line_kind::record) continue;
+        if (parse_log_line(log_lines.substr(start, length), record) != line_kind::record)
+            continue;
         std::snprintf(number, sizeof number, "%llu",
                       static_cast<unsigned long long>(record.kilobytes * BYTES_PER_KILOBYTE));
         text += "kelda_process_working_set_bytes{name=\"" + prometheus_label_escaped(record.name) + "\",pid=\"" +

@@ -27,8 +27,10 @@ static void publish_metrics(const command_line& options, bool log_written) {
 
 static void record_tick(const command_line& options) {
     bool written = write_log(options.process_name.c_str(), options.tab_separated);
-    if (!written) std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
-    if (!options.prometheus_path.empty()) publish_metrics(options, written);
+    if (!written)
+        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+    if (!options.prometheus_path.empty())
+        publish_metrics(options, written);
 }
 
 int run_record(const command_line& options) {
@@ -38,12 +40,15 @@ int run_record(const command_line& options) {
     steady::time_point due = steady::now();
     for (long tick = 1;; ++tick) {
         record_tick(options);
-        if (tick == options.tick_count) return 0;
+        if (tick == options.tick_count)
+            return 0;
         // Measured from when this tick was due, so the period does not
         // drift; a tick that outlasted the interval starts it anew.
         const steady::time_point now = steady::now();
         due += interval;
-        if (due <= now) due = now + interval;
-        if (wait_for_stop_request(std::chrono::duration<double>(due - now).count())) return 0;
+        if (due <= now)
+            due = now + interval;
+        if (wait_for_stop_request(std::chrono::duration<double>(due - now).count()))
+            return 0;
     }
 }

@@ -10,10 +10,12 @@ static const char TEMPORARY_SUFFIX[] = ".tmp";
 bool replace_file(const std::string& path, const std::string& text) {
     const std::string temporary = path + TEMPORARY_SUFFIX;
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = std::fclose(file) == 0 && written;
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
     const int error = errno;
     (void)std::remove(temporary.c_str());
     errno = error;

@@ -26,8 +26,8 @@ static const int MOST_VALUE_TICKS = 6;
 static const int MOST_TIME_TICKS = 7;
 // A single moment is drawn over a minute, so the one tick has a place.
 static const long long SINGLE_MOMENT_HALF_SPAN = 30;
-static const long long TIME_STEPS[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600,
-                                       7200, 10800, 21600, 43200, 86400, 172800, 604800, 2419200};
+static const long long TIME_STEPS[] = {1,    2,    5,    10,    15,    30,    60,    120,    300,    600,    900,
+                                       1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800, 2419200};
 static const long long SECONDS_PER_MINUTE = 60;
 static const long long SECONDS_PER_DAY = 86400;
 // Colours that stay apart from each other on white and for most colour-blind eyes.
@@ -38,8 +38,10 @@ static const int NUMBER_SIZE = 32;
 static const char LONG_TIME_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 
 size_unit size_unit_for(uint64_t largest_kilobytes) {
-    if (largest_kilobytes >= KILOBYTES_PER_GIGABYTE) return {"GB", KILOBYTES_PER_GIGABYTE};
-    if (largest_kilobytes >= KILOBYTES_PER_MEGABYTE) return {"MB", KILOBYTES_PER_MEGABYTE};
+    if (largest_kilobytes >= KILOBYTES_PER_GIGABYTE)
+        return {"GB", KILOBYTES_PER_GIGABYTE};
+    if (largest_kilobytes >= KILOBYTES_PER_MEGABYTE)
+        return {"MB", KILOBYTES_PER_MEGABYTE};
     return {"KB", 1};
 }
 
@@ -48,7 +50,8 @@ std::vector<plot_series> group_by_process(const std::vector<log_record>& records
     std::map<std::pair<std::string, uint32_t>, size_t> index;
     for (const log_record& record : records) {
         auto found = index.emplace(std::make_pair(record.name, record.pid), series.size());
-        if (found.second) series.push_back({record.name, record.pid, {}});
+        if (found.second)
+            series.push_back({record.name, record.pid, {}});
         series[found.first->second].samples.push_back(&record);
     }
     return series;
@@ -66,13 +69,15 @@ static double value_step(double top) {
     double rough = top / MOST_VALUE_TICKS;
     double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (double factor : {1.0, 2.0, 5.0, 10.0})
-        if (factor * power >= rough) return factor * power;
+        if (factor * power >= rough)
+            return factor * power;
     return 10.0 * power;
 }
 
 static long long time_step(long long span) {
     for (long long step : TIME_STEPS)
-        if (span / step < MOST_TIME_TICKS) return step;
+        if (span / step < MOST_TIME_TICKS)
+            return step;
     return TIME_STEPS[sizeof TIME_STEPS / sizeof TIME_STEPS[0] - 1];
 }
 
@@ -89,7 +94,8 @@ struct plot_frame {
 };
 
 static double x_of(const plot_frame& frame, long long second) {
-    return PLOT_LEFT + PLOT_WIDTH * double(second - frame.first_second) / double(frame.last_second - frame.first_second);
+    return PLOT_LEFT +
+           PLOT_WIDTH * double(second - frame.first_second) / double(frame.last_second - frame.first_second);
 }
 
 static double y_of(const plot_frame& frame, double value) {
@@ -98,8 +104,8 @@ static double y_of(const plot_frame& frame, double value) {
 
 static std::string text_element(double x, double y, const char* anchor, const std::string& text,
                                 const std::string& extra = "") {
-    return "<text x=\"" + number(x, 1) + "\" y=\"" + number(y, 1) + "\" text-anchor=\"" + anchor + "\"" + extra +
-           ">" + xml_escaped(text) + "</text>\n";
+    return "<text x=\"" + number(x, 1) + "\" y=\"" + number(y, 1) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
+           xml_escaped(text) + "</text>\n";
 }
 
 static std::string value_axis(const plot_frame& frame) {
@@ -114,8 +120,7 @@ static std::string value_axis(const plot_frame& frame) {
                             (k == 0 ? std::string("0") : number(k * step, decimals)) + " " + frame.unit.name);
     }
     const double middle = PLOT_TOP + PLOT_HEIGHT / 2.0;
-    svg += text_element(22, middle, "middle", "working set",
-                        " transform=\"rotate(-90 22 " + number(middle, 1) + ")\"");
+    svg += text_element(22, middle, "middle", "working set", " transform=\"rotate(-90 22 " + number(middle, 1) + ")\"");
     return svg + "</g>\n";
 }
 
@@ -145,7 +150,8 @@ static std::string series_lines(const plot_frame& frame, const std::vector<plot_
         const char* colour = SERIES_COLOURS[k % (sizeof SERIES_COLOURS / sizeof SERIES_COLOURS[0])];
         std::string points;
         for (const log_record* sample : series[k].samples) {
-            if (!points.empty()) points += ' ';
+            if (!points.empty())
+                points += ' ';
             points += number(x_of(frame, sample->local_seconds), 1) + "," +
                       number(y_of(frame, double(sample->kilobytes) / frame.unit.kilobytes), 1);
         }
@@ -173,18 +179,26 @@ static std::string legend(const std::vector<plot_series>& series) {
 }
 
 static plot_frame frame_for(const std::vector<log_record>& records) {
-    auto [earliest, latest] = std::minmax_element(records.begin(), records.end(),
-        [](const log_record& a, const log_record& b) { return a.local_seconds < b.local_seconds; });
+    auto [earliest, latest] =
+        std::minmax_element(records.begin(), records.end(),
+                            [](const log_record& a, const log_record& b) { return a.local_seconds < b.local_seconds; });
     uint64_t largest = 0;
-    for (const log_record& record : records) largest = std::max(largest, record.kilobytes);
-    plot_frame frame{earliest->local_seconds, latest->local_seconds, earliest->local_seconds,
-                     latest->local_seconds, size_unit_for(largest), 0.0, 0.0};
+    for (const log_record& record : records)
+        largest = std::max(largest, record.kilobytes);
+    plot_frame frame{earliest->local_seconds,
+                     latest->local_seconds,
+                     earliest->local_seconds,
+                     latest->local_seconds,
+                     size_unit_for(largest),
+                     0.0,
+                     0.0};
     if (frame.first_second == frame.last_second) {
         frame.first_second -= SINGLE_MOMENT_HALF_SPAN;
         frame.last_second += SINGLE_MOMENT_HALF_SPAN;
     }
     double top = double(largest) / frame.unit.kilobytes;
-    if (top <= 0.0) top = 1.0;
+    if (top <= 0.0)
+        top = 1.0;
     frame.value_step = value_step(top);
     frame.top_value = std::ceil(top / frame.value_step) * frame.value_step;
     return frame;

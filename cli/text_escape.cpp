@@ -8,7 +8,8 @@ static const long NOT_A_CHARACTER = -1;
 // U+10FFFF, cut short), moving past that byte alone.
 static long next_character(const std::string& bytes, size_t& pos) {
     const unsigned char lead = static_cast<unsigned char>(bytes[pos++]);
-    if (lead < 0x80) return lead;
+    if (lead < 0x80)
+        return lead;
     int continuation = 0;
     long character = 0;
     long smallest = 0;
@@ -29,9 +30,11 @@ static long next_character(const std::string& bytes, size_t& pos) {
     }
     size_t next = pos;
     for (int k = 0; k < continuation; ++k, ++next) {
-        if (next >= bytes.size()) return NOT_A_CHARACTER;
+        if (next >= bytes.size())
+            return NOT_A_CHARACTER;
         const unsigned char byte = static_cast<unsigned char>(bytes[next]);
-        if ((byte & 0xC0) != 0x80) return NOT_A_CHARACTER;
+        if ((byte & 0xC0) != 0x80)
+            return NOT_A_CHARACTER;
         character = (character << 6) | (byte & 0x3F);
     }
     if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
@@ -57,7 +60,8 @@ std::string valid_utf8(const std::string& bytes) {
 }
 
 static bool allowed_in_xml(long character) {
-    if (character == '\t' || character == '\n' || character == '\r') return true;
+    if (character == '\t' || character == '\n' || character == '\r')
+        return true;
     return character >= 0x20 && character != 0xFFFE && character != 0xFFFF;
 }
 
@@ -66,13 +70,20 @@ std::string xml_escaped(const std::string& bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
         size_t start = pos;
         long character = next_character(bytes, pos);
-        if (character == NOT_A_CHARACTER || !allowed_in_xml(character)) out += REPLACEMENT_CHARACTER;
-        else if (character == '&') out += "&amp;";
-        else if (character == '<') out += "&lt;";
-        else if (character == '>') out += "&gt;";
-        else if (character == '"') out += "&quot;";
-        else if (character == '\'') out += "&apos;";
-        else append_character(out, bytes, start, pos);
+        if (character == NOT_A_CHARACTER || !allowed_in_xml(character))
+            out += REPLACEMENT_CHARACTER;
+        else if (character == '&')
+            out += "&amp;";
+        else if (character == '<')
+            out += "&lt;";
+        else if (character == '>')
+            out += "&gt;";
+        else if (character == '"')
+            out += "&quot;";
+        else if (character == '\'')
+            out += "&apos;";
+        else
+            append_character(out, bytes, start, pos);
     }
     return out;
 }
@@ -80,10 +91,14 @@ std::string xml_escaped(const std::string& bytes) {
 std::string prometheus_label_escaped(const std::string& bytes) {
     std::string out;
     for (char byte : valid_utf8(bytes)) {
-        if (byte == '\\') out += "\\\\";
-        else if (byte == '"') out += "\\\"";
-        else if (byte == '\n') out += "\\n";
-        else out += byte;
+        if (byte == '\\')
+            out += "\\\\";
+        else if (byte == '"')
+            out += "\\\"";
+        else if (byte == '\n')
+            out += "\\n";
+        else
+            out += byte;
     }
     return out;
 }

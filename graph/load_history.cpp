@@ -5,11 +5,13 @@ int history_count = 1;
 double elapsed_seconds = 0.0;
 
 void clear_history() {
-    for (double& entry : load_history) entry = 0.0;
+    for (double& entry : load_history)
+        entry = 0.0;
 }
 
 void push_sample(double load_minus_offset) {
-    for (int i = 0; i + 1 < HISTORY_SIZE; ++i) load_history[i] = load_history[i + 1];
+    for (int i = 0; i + 1 < HISTORY_SIZE; ++i)
+        load_history[i] = load_history[i + 1];
     load_history[HISTORY_SIZE - 1] = load_minus_offset;
 }
 
@@ -19,13 +21,15 @@ void push_sample(double load_minus_offset) {
 double history_min() {
     double lowest = 0.0;
     for (int i = HISTORY_SIZE - history_count; i < HISTORY_SIZE; ++i)
-        if (lowest > load_history[i]) lowest = load_history[i];
+        if (lowest > load_history[i])
+            lowest = load_history[i];
     return lowest;
 }
 
 double history_max() {
     double highest = 0.0;
     for (int i = HISTORY_SIZE - history_count; i < HISTORY_SIZE; ++i)
-        if (load_history[i] > highest) highest = load_history[i];
+        if (load_history[i] > highest)
+            highest = load_history[i];
     return highest;
 }

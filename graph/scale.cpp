@@ -24,13 +24,18 @@ double zoom_half_range(double lowest, double highest) {
     return DEFAULT_HALF_RANGE;
 }
 
-int top_scale_value(double half_range) { return static_cast<int>(std::floor(half_range + LABEL_OFFSET)); }
+int top_scale_value(double half_range) {
+    return static_cast<int>(std::floor(half_range + LABEL_OFFSET));
+}
 
-int bottom_scale_value(double half_range) { return static_cast<int>(std::floor(LABEL_OFFSET - half_range)); }
+int bottom_scale_value(double half_range) {
+    return static_cast<int>(std::floor(LABEL_OFFSET - half_range));
+}
 
 int caption_minutes(double elapsed_seconds, double refresh_interval) {
     int minutes = static_cast<int>(std::floor(elapsed_seconds / SECONDS_PER_MINUTE));
-    if (minutes <= 1) return minutes;
+    if (minutes <= 1)
+        return minutes;
     // The whole minutes that a full history covers.
     int span = static_cast<int>(std::floor(HISTORY_SIZE * refresh_interval / SECONDS_PER_MINUTE));
     return std::min(minutes, span);

@@ -9,13 +9,11 @@
 const char LOG_FILE_NAME[] = "kelda.log";
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
 const char* log_file_path = LOG_FILE_NAME;
-const char TABLE_HEADER[] =
-    "KELDA 1.0  - Log File\r\n"
-    "time                 process name              process id  memory size (kb)\r\n"
-    "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER[] =
-    "KELDA 1.0  log File\r\n"
-    "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
+const char TABLE_HEADER[] = "KELDA 1.0  - Log File\r\n"
+                            "time                 process name              process id  memory size (kb)\r\n"
+                            "-------------------  ------------------------  ----------  ----------------\r\n";
+const char TAB_HEADER[] = "KELDA 1.0  log File\r\n"
+                          "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
 bool log_header_pending = true;
 std::string log_text;
@@ -27,7 +25,8 @@ static bool write_text(std::FILE* file, const char* text, size_t length) {
 bool write_log(const char* typed_name, bool tab_separated) {
     uint64_t size_at_open = 0;
     std::FILE* file = open_regular_file_to_append(log_file_path, &size_at_open);
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been
     // cut back.

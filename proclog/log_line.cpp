@@ -22,8 +22,10 @@ size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const
     for (; length < PROCESS_NAME_SIZE - 1 && process_name[length] != '\0'; ++length)
         shown_name[length] = is_control_byte(process_name[length]) ? CONTROL_REPLACEMENT : process_name[length];
     shown_name[length] = '\0';
-    const int written = std::snprintf(line, sizeof line, tab_separated ? TAB_LINE_FORMAT : TABLE_LINE_FORMAT, timestamp,
-                                      shown_name, static_cast<unsigned>(pid), static_cast<unsigned long long>(kilobytes));
-    if (written < 0) return 0;
+    const int written =
+        std::snprintf(line, sizeof line, tab_separated ? TAB_LINE_FORMAT : TABLE_LINE_FORMAT, timestamp, shown_name,
+                      static_cast<unsigned>(pid), static_cast<unsigned long long>(kilobytes));
+    if (written < 0)
+        return 0;
     return static_cast<size_t>(written) < sizeof line ? static_cast<size_t>(written) : sizeof line - 1;
 }

@@ -21,8 +21,10 @@ static size_t list_process_ids() {
     for (;;) {
         const DWORD capacity = static_cast<DWORD>(process_ids.size() * sizeof(DWORD));
         DWORD bytes = 0;
-        if (!EnumProcesses(process_ids.data(), capacity, &bytes)) return 0;
-        if (bytes < capacity) return bytes / sizeof(DWORD);
+        if (!EnumProcesses(process_ids.data(), capacity, &bytes))
+            return 0;
+        if (bytes < capacity)
+            return bytes / sizeof(DWORD);
         process_ids.resize(process_ids.size() * LIST_GROWTH_FACTOR);
     }
 }
@@ -36,7 +38,8 @@ static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
     // would cost more than naming the process.
     std::memcpy(name, UNKNOWN_PROCESS_NAME, sizeof UNKNOWN_PROCESS_NAME);
     HANDLE process = OpenProcess(PROCESS_ACCESS, FALSE, pid);
-    if (process == nullptr) return;
+    if (process == nullptr)
+        return;
     HMODULE program_file = nullptr;
     DWORD bytes_needed = 0;
     if (EnumProcessModules(process, &program_file, sizeof program_file, &bytes_needed))
@@ -50,7 +53,8 @@ static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
 // have ended in between) or whose memory cannot be read gets none.
 static void append_line(DWORD pid, const char* name, std::string& log_text, bool tab_separated) {
     HANDLE process = OpenProcess(PROCESS_ACCESS, FALSE, pid);
-    if (process == nullptr) return;
+    if (process == nullptr)
+        return;
     PROCESS_MEMORY_COUNTERS counters = {};
     if (GetProcessMemoryInfo(process, &counters, sizeof counters)) {
         char timestamp[TIMESTAMP_SIZE];
@@ -71,6 +75,7 @@ void scan_processes(const char* typed_name, std::string& log_text, bool tab_sepa
     for (size_t i = 0; i < count; ++i) {
         const DWORD pid = process_ids[i];
         read_process_name(pid, name);
-        if (matches_comparable_name(name, wanted)) append_line(pid, name, log_text, tab_separated);
+        if (matches_comparable_name(name, wanted))
+            append_line(pid, name, log_text, tab_separated);
     }
 }

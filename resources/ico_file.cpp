@@ -13,8 +13,7 @@ static const int BITMAP_HEADER_SIZE = 40;
 static const int DIRECTORY_SIZE = 6 + 16;
 static const int COLOUR_ROW_BYTES = ICON_SIDE * BITS_PER_PIXEL / 8;
 static const int MASK_ROW_BYTES = ICON_SIDE / 8;
-static const int IMAGE_SIZE =
-    BITMAP_HEADER_SIZE + PALETTE_SIZE * 4 + ICON_SIDE * (COLOUR_ROW_BYTES + MASK_ROW_BYTES);
+static const int IMAGE_SIZE = BITMAP_HEADER_SIZE + PALETTE_SIZE * 4 + ICON_SIDE * (COLOUR_ROW_BYTES + MASK_ROW_BYTES);
 
 static void put16(std::vector<unsigned char>& out, unsigned value) {
     out.push_back(value & 0xFF);
@@ -28,8 +27,8 @@ static void put32(std::vector<unsigned char>& out, uint32_t value) {
 
 std::vector<unsigned char> ico_from_xpm(const char* const* xpm, std::string& error) {
     int width = 0, height = 0, colours = 0, chars_per_pixel = 0;
-    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars_per_pixel) != 4 ||
-        width != ICON_SIDE || height != ICON_SIDE || chars_per_pixel != 1) {
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars_per_pixel) != 4 || width != ICON_SIDE ||
+        height != ICON_SIDE || chars_per_pixel != 1) {
         error = "the icon must be 32 x 32 with one character per pixel";
         return {};
     }
@@ -71,11 +70,13 @@ std::vector<unsigned char> ico_from_xpm(const char* const* xpm, std::string& err
     put16(ico, BITS_PER_PIXEL);
     put32(ico, 0);  // uncompressed
     put32(ico, ICON_SIDE * (COLOUR_ROW_BYTES + MASK_ROW_BYTES));
-    for (int unused = 0; unused < 4; ++unused) put32(ico, 0);
+    for (int unused = 0; unused < 4; ++unused)
+        put32(ico, 0);
 
     for (int i = 0; i < PALETTE_SIZE; ++i) {
         xpm_colour colour = i < static_cast<int>(palette.size()) ? palette[i] : xpm_colour{};
-        for (unsigned channel : {colour.blue, colour.green, colour.red, 0u}) ico.push_back(channel);
+        for (unsigned channel : {colour.blue, colour.green, colour.red, 0u})
+            ico.push_back(channel);
     }
 
     // Bitmaps run from the bottom row up; a transparent pixel takes colour 0
@@ -92,7 +93,8 @@ std::vector<unsigned char> ico_from_xpm(const char* const* xpm, std::string& err
             int index = 0;
             bool transparent = pixels[column] == transparent_key;
             if (!transparent) {
-                while (index < static_cast<int>(palette.size()) && palette[index].key != pixels[column]) ++index;
+                while (index < static_cast<int>(palette.size()) && palette[index].key != pixels[column])
+                    ++index;
                 if (index == static_cast<int>(palette.size())) {
                     error = std::string("a pixel uses an undefined colour: ") + pixels[column];
                     return {};

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     }
     FILE* out = std::fopen(argv[1], "wb");
     bool written = out && std::fwrite(ico.data(), 1, ico.size(), out) == ico.size();
-    if (out && std::fclose(out) != 0) written = false;
+    if (out && std::fclose(out) != 0)
+        written = false;
     if (!written) {
         std::perror(argv[1]);
         return 1;

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     }
     FILE* out = std::fopen(argv[2], "wb");
     bool written = out && std::fwrite(png.data(), 1, png.size(), out) == png.size();
-    if (out && std::fclose(out) != 0) written = false;
+    if (out && std::fclose(out) != 0)
+        written = false;
     if (!written) {
         std::perror(argv[2]);
         return 1;

@@ -17,14 +17,16 @@ static const unsigned char ZLIB_HEADER[] = {0x78, 0x01};
 static const size_t MAX_STORED_BLOCK = 65535;
 
 static void put32(std::vector<unsigned char>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((value >> shift) & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((value >> shift) & 0xFF);
 }
 
 static uint32_t crc32(const unsigned char* bytes, size_t length) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < length; ++i) {
         crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
     }
     return crc ^ 0xFFFFFFFFu;
 }
@@ -89,7 +91,8 @@ std::vector<unsigned char> png_from_xpm(const char* const* xpm, int scale, std::
             return {};
         }
         keys.push_back(colour.key);
-        for (unsigned channel : {colour.red, colour.green, colour.blue}) palette.push_back(channel);
+        for (unsigned channel : {colour.red, colour.green, colour.blue})
+            palette.push_back(channel);
         alpha.push_back(colour.transparent ? 0 : 255);
     }
 
@@ -109,7 +112,8 @@ std::vector<unsigned char> png_from_xpm(const char* const* xpm, int scale, std::
             }
             line.insert(line.end(), scale, static_cast<unsigned char>(index));
         }
-        for (int copy = 0; copy < scale; ++copy) scanlines.insert(scanlines.end(), line.begin(), line.end());
+        for (int copy = 0; copy < scale; ++copy)
+            scanlines.insert(scanlines.end(), line.begin(), line.end());
     }
 
     std::vector<unsigned char> header;

@@ -45,8 +45,12 @@ void fake_reset() {
     waits.clear();
 }
 
-void fake_set_processes(const std::vector<fake_process>& table) { processes = table; }
-void fake_set_enum_fails(bool fails) { enum_fails = fails; }
+void fake_set_processes(const std::vector<fake_process>& table) {
+    processes = table;
+}
+void fake_set_enum_fails(bool fails) {
+    enum_fails = fails;
+}
 void fake_set_loads(const std::vector<DWORD>& sequence) {
     loads = sequence;
     next_load = 0;
@@ -54,44 +58,61 @@ void fake_set_loads(const std::vector<DWORD>& sequence) {
 
 int fake_open_handles() {
     int open = 0;
-    for (const fake_handle& handle : handles) open += handle.open;
+    for (const fake_handle& handle : handles)
+        open += handle.open;
     return open;
 }
-int fake_load_queries() { return load_queries; }
-const std::vector<std::string>& fake_calls() { return calls; }
-void fake_hold_next_message_box(double seconds) { next_message_box_seconds = seconds; }
-const std::vector<fake_message_box>& fake_message_boxes() { return message_boxes; }
+int fake_load_queries() {
+    return load_queries;
+}
+const std::vector<std::string>& fake_calls() {
+    return calls;
+}
+void fake_hold_next_message_box(double seconds) {
+    next_message_box_seconds = seconds;
+}
+const std::vector<fake_message_box>& fake_message_boxes() {
+    return message_boxes;
+}
 
-static void record(const char* call, DWORD pid) { calls.push_back(std::string(call) + " " + std::to_string(pid)); }
+static void record(const char* call, DWORD pid) {
+    calls.push_back(std::string(call) + " " + std::to_string(pid));
+}
 
 static fake_handle* open_handle(HANDLE handle) {
     // Newest first: a scan works with the handle it opened last.
     for (auto known = handles.rbegin(); known != handles.rend(); ++known)
-        if (&*known == handle && known->open) return &*known;
+        if (&*known == handle && known->open)
+            return &*known;
     return nullptr;
 }
 
 BOOL EnumProcesses(DWORD* ids, DWORD cb, DWORD* bytes_returned) {
     calls.push_back("EnumProcesses");
     any_opened = false;
-    if (enum_fails) return FALSE;
+    if (enum_fails)
+        return FALSE;
     DWORD room = cb / sizeof(DWORD);
     DWORD count = 0;
-    for (; count < room && count < processes.size(); ++count) ids[count] = processes[count].pid;
+    for (; count < room && count < processes.size(); ++count)
+        ids[count] = processes[count].pid;
     *bytes_returned = count * sizeof(DWORD);
     return TRUE;
 }
 
 HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id) {
     record("OpenProcess", process_id);
-    if (desired_access != (PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) || inherit_handle) return nullptr;
+    if (desired_access != (PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) || inherit_handle)
+        return nullptr;
     for (const fake_process& process : processes) {
-        if (process.pid != process_id) continue;
+        if (process.pid != process_id)
+            continue;
         bool second_open = any_opened && last_opened_pid == process_id;
         any_opened = true;
         last_opened_pid = process_id;
         unsigned refusal = second_open ? FAIL_SECOND_OPEN : FAIL_FIRST_OPEN;
-        if (process.failures & refusal) return nullptr;
+        if (process.failures & refusal)
+            return nullptr;
         handles.push_back(fake_handle{&process, true});
         return &handles.back();
     }
@@ -100,9 +121,11 @@ HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id) 
 
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD cb, DWORD* bytes_needed) {
     fake_handle* handle = open_handle(process);
-    if (!handle) return FALSE;
+    if (!handle)
+        return FALSE;
     record("EnumProcessModules", handle->process->pid);
-    if ((handle->process->failures & FAIL_MODULES) || cb < sizeof(HMODULE)) return FALSE;
+    if ((handle->process->failures & FAIL_MODULES) || cb < sizeof(HMODULE))
+        return FALSE;
     modules[0] = reinterpret_cast<HMODULE>(handle);
     *bytes_needed = sizeof(HMODULE);
     return TRUE;
@@ -110,11 +133,14 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD cb, DWORD* bytes
 
 DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD size) {
     fake_handle* handle = open_handle(process);
-    if (!handle || size == 0) return 0;
+    if (!handle || size == 0)
+        return 0;
     record("GetModuleBaseNameA", handle->process->pid);
-    if (module != reinterpret_cast<HMODULE>(handle) || (handle->process->failures & FAIL_NAME)) return 0;
+    if (module != reinterpret_cast<HMODULE>(handle) || (handle->process->failures & FAIL_NAME))
+        return 0;
     DWORD length = static_cast<DWORD>(handle->process->name.size());
-    if (length > size - 1) length = size - 1;
+    if (length > size - 1)
+        length = size - 1;
     std::memcpy(base_name, handle->process->name.data(), length);
     base_name[length] = '\0';
     return length;
@@ -122,9 +148,11 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD 
 
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb) {
     fake_handle* handle = open_handle(process);
-    if (!handle) return FALSE;
+    if (!handle)
+        return FALSE;
     record("GetProcessMemoryInfo", handle->process->pid);
-    if ((handle->process->failures & FAIL_MEMORY) || cb != sizeof *counters) return FALSE;
+    if ((handle->process->failures & FAIL_MEMORY) || cb != sizeof *counters)
+        return FALSE;
     *counters = PROCESS_MEMORY_COUNTERS{};
     counters->cb = sizeof *counters;
     counters->WorkingSetSize = handle->process->working_set;
@@ -133,7 +161,8 @@ BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWO
 
 BOOL CloseHandle(HANDLE object) {
     fake_handle* handle = open_handle(object);
-    if (!handle) return FALSE;
+    if (!handle)
+        return FALSE;
     record("CloseHandle", handle->process->pid);
     handle->open = false;
     return TRUE;
@@ -141,9 +170,11 @@ BOOL CloseHandle(HANDLE object) {
 
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     ++load_queries;
-    if (loads.empty() || status->dwLength != sizeof *status) return FALSE;
+    if (loads.empty() || status->dwLength != sizeof *status)
+        return FALSE;
     status->dwMemoryLoad = loads[next_load];
-    if (next_load + 1 < loads.size()) ++next_load;
+    if (next_load + 1 < loads.size())
+        ++next_load;
     return TRUE;
 }
 
@@ -154,15 +185,27 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     return 1;  // IDOK
 }
 
-HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
-HMODULE GetModuleHandleA(LPCSTR) { return nullptr; }
+HICON LoadIconA(HINSTANCE, LPCSTR) {
+    return nullptr;
+}
+HMODULE GetModuleHandleA(LPCSTR) {
+    return nullptr;
+}
 void set_window_icon(Fl_Window*, HICON) {}
 
-void fake_request_stop_at_wait(int wait) { stop_at_wait = wait; }
-bool fake_stop_requests_held() { return stop_requests_held; }
-const std::vector<double>& fake_waits() { return waits; }
+void fake_request_stop_at_wait(int wait) {
+    stop_at_wait = wait;
+}
+bool fake_stop_requests_held() {
+    return stop_requests_held;
+}
+const std::vector<double>& fake_waits() {
+    return waits;
+}
 
-void hold_stop_requests() { stop_requests_held = true; }
+void hold_stop_requests() {
+    stop_requests_held = true;
+}
 
 bool wait_for_stop_request(double seconds) {
     waits.push_back(seconds);

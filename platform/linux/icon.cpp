@@ -25,5 +25,6 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR icon_name) {
 }
 
 void set_window_icon(Fl_Window* window, HICON icon) {
-    if (icon) window->icon(static_cast<const Fl_RGB_Image*>(icon));
+    if (icon)
+        window->icon(static_cast<const Fl_RGB_Image*>(icon));
 }

@@ -13,7 +13,8 @@ static const size_t MAPS_FIELDS_BEFORE_INODE = 4;
 static const size_t MAX_PID_DIGITS = 10;
 static const DWORD HUNDRED = 100;
 static const char DIGIT_PAIRS[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    "000102030405060708091011121314151617181920212223242526272829303132333435363738394041424344454647484950515253545556"
+    "57585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 static bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -45,7 +46,7 @@ static void skip_blanks(const char** text) {
 // The value of the first line that starts with `key`.
 static bool meminfo_value(const char* text, const char* key, uint64_t* kb) {
     const size_t key_length = strlen(key);
-    for (const char* line = text; *line; ) {
+    for (const char* line = text; *line;) {
         if (strncmp(line, key, key_length) == 0) {
             const char* value = line + key_length;
             skip_blanks(&value);
@@ -137,7 +138,8 @@ size_t format_pid_prefix(DWORD pid, char* out) {
 bool has_deleted_mark(const char* target, size_t length) {
     const size_t suffix_length = sizeof DELETED_SUFFIX - 1;
     // Asked of every link target: the last byte settles almost all of them.
-    return length >= suffix_length && target[length - 1] == DELETED_SUFFIX[suffix_length - 1] && memcmp(target + length - suffix_length, DELETED_SUFFIX, suffix_length) == 0;
+    return length >= suffix_length && target[length - 1] == DELETED_SUFFIX[suffix_length - 1] &&
+           memcmp(target + length - suffix_length, DELETED_SUFFIX, suffix_length) == 0;
 }
 
 const char* program_name_from_link(const char* target, size_t length, bool file_deleted, size_t* name_length) {

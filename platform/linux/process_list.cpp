@@ -25,7 +25,7 @@ BOOL EnumProcesses(DWORD* ids, DWORD cb, DWORD* bytes_returned) {
             return FALSE;
         if (length == 0)
             break;
-        for (ssize_t offset = 0; offset < length && count < capacity; ) {
+        for (ssize_t offset = 0; offset < length && count < capacity;) {
             const dirent64* entry = reinterpret_cast<const dirent64*>(dirent_buffer + offset);
             DWORD pid = 0;
             if (parse_pid(entry->d_name, &pid))

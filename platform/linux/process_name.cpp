@@ -73,18 +73,18 @@ static void name_from_maps(process_folder& folder, program_name* name) {
         return;
     std::string maps;
     char chunk[MAPS_READ_SIZE];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0; )
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
         maps.append(chunk, static_cast<size_t>(got));
     (void)close(fd);
-    for (size_t start = 0; start < maps.size(); ) {
+    for (size_t start = 0; start < maps.size();) {
         size_t end = maps.find('\n', start);
         if (end == std::string::npos)
             end = maps.size();
         uint64_t inode = 0;
         const char* path = nullptr;
         size_t path_length = 0;
-        if (parse_maps_line(maps.data() + start, end - start, &inode, &path, &path_length) &&
-            inode == running.st_ino && path_length > 0 && path[0] == '/') {
+        if (parse_maps_line(maps.data() + start, end - start, &inode, &path, &path_length) && inode == running.st_ino &&
+            path_length > 0 && path[0] == '/') {
             size_t name_length = 0;
             const char* file = program_name_from_link(path, path_length, running.st_nlink == 0, &name_length);
             if (name_length > 0 && name_length <= sizeof name->buffer) {

@@ -13,7 +13,8 @@ std::FILE* open_regular_file_to_append(const char* path, uint64_t* size) {
     // instead of waiting for one; O_NOCTTY keeps a terminal from becoming
     // the program's own.
     int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, NEW_FILE_MODE);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0)
+        return nullptr;
     struct stat status;
     int flags = fcntl(descriptor, F_GETFL);
     // Checked on the descriptor, so it is the very file opened, not what the

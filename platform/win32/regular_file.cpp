@@ -6,7 +6,8 @@
 
 std::FILE* open_regular_file_to_append(const char* path, uint64_t* size) {
     std::FILE* file = std::fopen(path, "ab");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr)
+        return nullptr;
     int descriptor = _fileno(file);
     // A disk file is the only kind whose size is known and can be cut back;
     // a pipe, a console or a device such as NUL is refused.

@@ -51,9 +51,13 @@ Image draw_monitor_window() {
     return image;
 }
 
-bool is_entry_blue(const unsigned char* p) { return p[0] < 64 && p[1] < 64 && p[2] > 192; }
+bool is_entry_blue(const unsigned char* p) {
+    return p[0] < 64 && p[1] < 64 && p[2] > 192;
+}
 // Label text, and the chart's zero line, are drawn black on a light ground.
-bool is_black(const unsigned char* p) { return p[0] + p[1] + p[2] < 3 * 128; }
+bool is_black(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 3 * 128;
+}
 
 // The middle of the rows inside the chart's box that this column has in the
 // given colour.
@@ -62,7 +66,8 @@ double middle_row(const Image& image, int x, bool (*has_colour)(const unsigned c
     int last = -1;
     for (int y = load_chart->y(); y < load_chart->y() + load_chart->h(); ++y)
         if (has_colour(image.at(x, y))) {
-            if (first < 0) first = y;
+            if (first < 0)
+                first = y;
             last = y;
         }
     EXPECT_GE(first, 0) << "nothing of that colour in column " << x;
@@ -72,7 +77,8 @@ double middle_row(const Image& image, int x, bool (*has_colour)(const unsigned c
 // Where a flat run of entries is drawn in this column. The chart draws its
 // black zero line over entries at 0, so those show only as that line.
 double line_row(const Image& image, int x, double value) {
-    if (value != 0.0) return middle_row(image, x, is_entry_blue);
+    if (value != 0.0)
+        return middle_row(image, x, is_entry_blue);
     for (int y = load_chart->y(); y < load_chart->y() + load_chart->h(); ++y)
         EXPECT_FALSE(is_entry_blue(image.at(x, y))) << "an entry at 0 drawn off the zero line, at row " << y;
     return middle_row(image, x, is_black);
@@ -87,7 +93,8 @@ double text_centre_row(const Image& image, const Fl_Widget* label) {
     for (int y = label->y() - OVERHANG; y < label->y() + label->h() + OVERHANG; ++y)
         for (int x = label->x(); x < load_chart->x(); ++x)
             if (is_black(image.at(x, y))) {
-                if (first < 0) first = y;
+                if (first < 0)
+                    first = y;
                 last = y;
                 break;
             }
@@ -114,7 +121,9 @@ struct LookCase {
     bool plain_look;
 };
 
-void PrintTo(const LookCase& look, std::ostream* out) { *out << look.name; }
+void PrintTo(const LookCase& look, std::ostream* out) {
+    *out << look.name;
+}
 
 class ChartScale : public ::testing::TestWithParam<LookCase> {
 protected:
@@ -124,14 +133,16 @@ protected:
 TEST_P(ChartScale, SamplesAtTheBoundsAndAtZeroStandLevelWithTheirLabels) {
     start_program(GetParam().plain_look);
     monitor_window->show();
-    while (!monitor_window->visible()) Fl::wait(0.05);
+    while (!monitor_window->visible())
+        Fl::wait(0.05);
 
     // Upper bound, then 0, then lower bound: three flat runs.
     load_chart->clear();
     load_chart->bounds(-HALF_RANGE, HALF_RANGE);
     const double run_values[] = {HALF_RANGE, 0.0, -HALF_RANGE};
     for (double value : run_values)
-        for (int i = 0; i < RUN_LENGTH; ++i) load_chart->add(value, nullptr, FL_BLUE);
+        for (int i = 0; i < RUN_LENGTH; ++i)
+            load_chart->add(value, nullptr, FL_BLUE);
     Image image = draw_monitor_window();
 
     Fl_Widget* middle = middle_scale_label();
@@ -140,14 +151,12 @@ TEST_P(ChartScale, SamplesAtTheBoundsAndAtZeroStandLevelWithTheirLabels) {
     for (int run = 0; run < 3; ++run) {
         double line = line_row(image, run_column(run * RUN_LENGTH), run_values[run]);
         double text = text_centre_row(image, labels[run]);
-        EXPECT_NEAR(line, text, TOLERANCE_PX)
-            << "a sample of " << run_values[run] << " is drawn at row " << line << ", its label \""
-            << labels[run]->label() << "\" at row " << text;
+        EXPECT_NEAR(line, text, TOLERANCE_PX) << "a sample of " << run_values[run] << " is drawn at row " << line
+                                              << ", its label \"" << labels[run]->label() << "\" at row " << text;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ChartScale,
-                         ::testing::Values(LookCase{"plastic", false}, LookCase{"plain", true}),
+INSTANTIATE_TEST_SUITE_P(Looks, ChartScale, ::testing::Values(LookCase{"plastic", false}, LookCase{"plain", true}),
                          [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,11 +29,13 @@ std::vector<Tag> tags_of(const std::string& html) {
     size_t at = 0;
     while (at < html.size()) {
         size_t open = html.find_first_of("<>", at);
-        if (open == std::string::npos) break;
+        if (open == std::string::npos)
+            break;
         EXPECT_EQ(html[open], '<') << "stray '>' at byte " << open;
         size_t close = html.find('>', open);
         EXPECT_NE(close, std::string::npos) << "unclosed tag at byte " << open;
-        if (html[open] != '<' || close == std::string::npos) break;
+        if (html[open] != '<' || close == std::string::npos)
+            break;
         std::string inside = html.substr(open + 1, close - open - 1);
         EXPECT_EQ(inside.find('<'), std::string::npos) << "'<' inside a tag at byte " << open;
         Tag tag;
@@ -41,7 +43,8 @@ std::vector<Tag> tags_of(const std::string& html) {
         size_t name_start = tag.closing ? 1 : 0;
         size_t name_end = inside.find(' ', name_start);
         tag.name = inside.substr(name_start, name_end - name_start);
-        if (name_end != std::string::npos) tag.attributes = inside.substr(name_end);
+        if (name_end != std::string::npos)
+            tag.attributes = inside.substr(name_end);
         tags.push_back(tag);
         at = close + 1;
     }
@@ -125,7 +128,9 @@ const char* const QUOTED_TEXTS[] = {
 
 class QuotedText : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(QuotedText, StandsByteForByte) { EXPECT_NE(built_document().find(GetParam()), std::string::npos); }
+TEST_P(QuotedText, StandsByteForByte) {
+    EXPECT_NE(built_document().find(GetParam()), std::string::npos);
+}
 
 INSTANTIATE_TEST_SUITE_P(HelpDocument, QuotedText, ::testing::ValuesIn(QUOTED_TEXTS));
 
@@ -135,16 +140,17 @@ TEST(HelpDocument, QuotedTextsComeInOrder) {
     for (const char* quoted : QUOTED_TEXTS) {
         size_t at = html.find(quoted, previous);
         EXPECT_NE(at, std::string::npos) << "missing or out of order: " << quoted;
-        if (at != std::string::npos) previous = at + 1;
+        if (at != std::string::npos)
+            previous = at + 1;
     }
 }
 
 TEST(HelpDocument, EveryPieceIsFollowedByOneBlank) {
     const std::string html = built_document();
     EXPECT_EQ(html.rfind("<html> <head> </head> <body> <h1", 0), 0u);
-    for (const char* piece_end : {"</h1> ", "</div><br> ", "individual processes. ", "<i>kelda.log</i>. ",
-                                  "current directory. ", "</i>\"). ", "</b>. ", "<br>&nbsp;<br> <small>",
-                                  "</i></small> <br>"})
+    for (const char* piece_end :
+         {"</h1> ", "</div><br> ", "individual processes. ", "<i>kelda.log</i>. ", "current directory. ", "</i>\"). ",
+          "</b>. ", "<br>&nbsp;<br> <small>", "</i></small> <br>"})
         EXPECT_NE(html.find(piece_end), std::string::npos) << piece_end;
     const std::string ending = "</body> </html> ";
     ASSERT_GE(html.size(), ending.size());
@@ -152,17 +158,20 @@ TEST(HelpDocument, EveryPieceIsFollowedByOneBlank) {
 }
 
 TEST(HelpDocument, UsesOnlyTheAllowedElements) {
-    const std::set<std::string> allowed = {"html", "head", "body", "h1", "h2", "div", "br", "small", "i", "b", "ul", "li"};
+    const std::set<std::string> allowed = {"html", "head",  "body", "h1", "h2", "div",
+                                           "br",   "small", "i",    "b",  "ul", "li"};
     const std::vector<Tag> tags = tags_of(built_document());
     ASSERT_FALSE(tags.empty());
-    for (const Tag& tag : tags) EXPECT_EQ(allowed.count(tag.name), 1u) << "element <" << tag.name << ">";
+    for (const Tag& tag : tags)
+        EXPECT_EQ(allowed.count(tag.name), 1u) << "element <" << tag.name << ">";
 }
 
 TEST(HelpDocument, CentringStyleOnTheTitleAndTheDivOnlyAndNoOtherAttribute) {
     int centred_titles = 0;
     int centred_divs = 0;
     for (const Tag& tag : tags_of(built_document())) {
-        if (tag.attributes.empty()) continue;
+        if (tag.attributes.empty())
+            continue;
         EXPECT_FALSE(tag.closing) << "attribute on </" << tag.name << ">";
         EXPECT_EQ(tag.attributes, CENTRED) << "on <" << tag.name << ">";
         if (tag.name == "h1")
@@ -234,9 +243,9 @@ TEST(HelpDocument, LegalSectionDisclaimsEveryWarranty) {
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     const std::string legal = html.substr(start, end - start);
-    for (const char* phrase : {"freeware", "free of charge", "no warranty", "without warranty of any kind",
-                               "expressed or implied", "risk as to the quality and performance",
-                               "servicing, repair or correction"})
+    for (const char* phrase :
+         {"freeware", "free of charge", "no warranty", "without warranty of any kind", "expressed or implied",
+          "risk as to the quality and performance", "servicing, repair or correction"})
         EXPECT_NE(legal.find(phrase), std::string::npos) << phrase;
 }
 
@@ -250,13 +259,15 @@ TEST(HelpDocument, FitsWellWithinItsBufferAndWritesNothingBeyond) {
     size_t length = static_cast<const char*>(terminator) - buffer.data();
     EXPECT_GT(length, 3000u);
     EXPECT_LT(length + 1, static_cast<size_t>(HELP_TEXT_SIZE / 2));
-    for (size_t i = HELP_TEXT_SIZE; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << "byte " << i;
+    for (size_t i = HELP_TEXT_SIZE; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], '#') << "byte " << i;
 }
 
 TEST(HelpDocument, BuildsTheSameBytesWhateverWasInTheBuffer) {
     std::vector<char> clean(HELP_TEXT_SIZE, '\0');
     std::vector<char> garbage(HELP_TEXT_SIZE);
-    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(1 + i % 251);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>(1 + i % 251);
 
     build_help_document(clean.data());
     build_help_document(garbage.data());

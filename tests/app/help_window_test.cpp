@@ -30,7 +30,8 @@ const int PAGE_COLOUR = 175;
 int times_shown(Fl_Window* wanted) {
     int count = 0;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
-        if (window == wanted) ++count;
+        if (window == wanted)
+            ++count;
     return count;
 }
 
@@ -52,8 +53,10 @@ Window top_level_of(Window xid) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     while (XQueryTree(fl_display, xid, &root, &parent, &children, &count)) {
-        if (children) XFree(children);
-        if (parent == root) break;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
         xid = parent;
     }
     return xid;
@@ -67,8 +70,10 @@ int stacking_position(Fl_Window* window) {
     XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
     int position = -1;
     for (unsigned i = 0; i < count; ++i)
-        if (children[i] == target) position = static_cast<int>(i);
-    if (children) XFree(children);
+        if (children[i] == target)
+            position = static_cast<int>(i);
+    if (children)
+        XFree(children);
     return position;
 }
 
@@ -121,7 +126,9 @@ struct PageCase {
     bool plain_look;
 };
 
-void PrintTo(const PageCase& page, std::ostream* out) { *out << page.name; }
+void PrintTo(const PageCase& page, std::ostream* out) {
+    *out << page.name;
+}
 
 class HelpPage : public ::testing::TestWithParam<PageCase> {
 protected:
@@ -149,7 +156,8 @@ std::tuple<int, int, int> page_background() {
         }
     auto most = counts.begin();
     for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it->second > most->second) most = it;
+        if (it->second > most->second)
+            most = it;
     return most->first;
 }
 
@@ -173,8 +181,7 @@ TEST_P(HelpPage, IsDrawnOnPaleYellow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, HelpPage,
-                         ::testing::Values(PageCase{"plastic", false}, PageCase{"plain", true}),
+INSTANTIATE_TEST_SUITE_P(Looks, HelpPage, ::testing::Values(PageCase{"plastic", false}, PageCase{"plain", true}),
                          [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartedProgram, ReopenedHelpShowsTheSameDocumentWithoutReloading) {
@@ -199,7 +206,9 @@ struct ButtonCase {
     Fl_Double_Window** other;
 };
 
-void PrintTo(const ButtonCase& button, std::ostream* out) { *out << button.label; }
+void PrintTo(const ButtonCase& button, std::ostream* out) {
+    *out << button.label;
+}
 
 class SecondaryWindow : public StartedProgram, public ::testing::WithParamInterface<ButtonCase> {
 protected:
@@ -289,6 +298,8 @@ TEST_P(SecondaryWindow, CannotBeResized) {
 INSTANTIATE_TEST_SUITE_P(Buttons, SecondaryWindow,
                          ::testing::Values(ButtonCase{"Help", &help_window, &info_window},
                                            ButtonCase{"Info", &info_window, &help_window}),
-                         [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 }  // namespace

@@ -69,7 +69,8 @@ void show_monitor_window(const std::vector<DWORD>& loads, Fl_Image_Surface& show
     fake_set_loads(loads);
     monitor_window = make_monitor_window();
     monitor_window->show();
-    while (!monitor_window->visible() || monitor_window->damage()) Fl::wait(0.05);
+    while (!monitor_window->visible() || monitor_window->damage())
+        Fl::wait(0.05);
     repaint_all_into(shown);
 }
 

@@ -151,7 +151,8 @@ TEST(MonitorWindowBuild, ClearsTheHistoryButNotItsCount) {
     load_history[HISTORY_SIZE - 1] = -3.0;
     history_count = 5;
     Fl_Window* window = make_monitor_window();
-    for (double entry : load_history) EXPECT_DOUBLE_EQ(entry, 0.0);
+    for (double entry : load_history)
+        EXPECT_DOUBLE_EQ(entry, 0.0);
     EXPECT_EQ(history_count, 5);
     delete window;
 }
@@ -165,7 +166,8 @@ TEST_F(MonitorWindow, LogSwitchGreysAndRestoresNameAndFormatOnly) {
     std::vector<Fl_Widget*> widgets = widgets_in_order(monitor_window);
     auto others_active = [&] {
         for (Fl_Widget* widget : widgets)
-            if (widget != process_name_input && widget != tab_switch && !widget->active()) return false;
+            if (widget != process_name_input && widget != tab_switch && !widget->active())
+                return false;
         return true;
     };
 

@@ -1,8 +1,8 @@
 #include "app/app.h"
 #include "graph/load_history.h"
 #include "graph/scale.h"
-#include "proclog/log_file.h"
 #include "platform/fake/fake_system.h"
+#include "proclog/log_file.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -28,14 +28,17 @@
 // the private array without touching the widget's class.
 using chart_entries_pointer = FL_CHART_ENTRY* Fl_Chart::*;
 chart_entries_pointer chart_entries_member();
-template <chart_entries_pointer member> struct chart_entries_access {
+template <chart_entries_pointer member>
+struct chart_entries_access {
     friend chart_entries_pointer chart_entries_member() { return member; }
 };
 template struct chart_entries_access<&Fl_Chart::entries>;
 
 namespace {
 
-const FL_CHART_ENTRY* chart_entries() { return load_chart->*chart_entries_member(); }
+const FL_CHART_ENTRY* chart_entries() {
+    return load_chart->*chart_entries_member();
+}
 
 const int FIRST_EXPIRY_SAMPLES = 10;
 
@@ -53,7 +56,9 @@ protected:
     }
 };
 
-std::string label_of(const Fl_Widget* widget) { return widget->label() ? widget->label() : ""; }
+std::string label_of(const Fl_Widget* widget) {
+    return widget->label() ? widget->label() : "";
+}
 
 int log_scans() {
     const std::vector<std::string>& calls = fake_calls();
@@ -96,12 +101,15 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
 
     // Armed as Start arms it, so that the timer's clock runs as in the program.
     Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
-    while (fake_load_queries() == 0) Fl::wait(1.0);
+    while (fake_load_queries() == 0)
+        Fl::wait(1.0);
 
     EXPECT_EQ(fake_load_queries(), FIRST_EXPIRY_SAMPLES);
     EXPECT_EQ(log_scans(), 1);
-    for (int i = 0; i < 190; ++i) ASSERT_DOUBLE_EQ(load_history[i], 0.0) << "index " << i;
-    for (int i = 190; i < 199; ++i) EXPECT_DOUBLE_EQ(load_history[i], i - 190 + 41 - 50.0) << "index " << i;
+    for (int i = 0; i < 190; ++i)
+        ASSERT_DOUBLE_EQ(load_history[i], 0.0) << "index " << i;
+    for (int i = 190; i < 199; ++i)
+        EXPECT_DOUBLE_EQ(load_history[i], i - 190 + 41 - 50.0) << "index " << i;
     EXPECT_DOUBLE_EQ(load_history[199], 10.0);
     EXPECT_EQ(load_chart->size(), 10);
     EXPECT_EQ(history_count, 11);
@@ -127,7 +135,8 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     log_under_name("notepad.exe");
     refresh_interval = 1.0;
     Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
-    while (fake_load_queries() == 0) Fl::wait(1.0);
+    while (fake_load_queries() == 0)
+        Fl::wait(1.0);
     ASSERT_EQ(fake_message_boxes().size(), 1u);
     EXPECT_EQ(fake_message_boxes()[0].caption, "Orvane");
     EXPECT_EQ(fake_message_boxes()[0].text, "ERROR! Can't write to log file.");
@@ -136,7 +145,8 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
 
     // The user takes longer to close the next box than the interval lasts.
     fake_hold_next_message_box(1.5);
-    while (fake_load_queries() == FIRST_EXPIRY_SAMPLES) Fl::wait(0.05);
+    while (fake_load_queries() == FIRST_EXPIRY_SAMPLES)
+        Fl::wait(0.05);
 
     // The next run is a whole interval away, so the events waiting behind
     // the box (a click on the logging switch) are handled first.
@@ -169,7 +179,8 @@ std::filesystem::path folder_at_close;
 
 void report_at_exit() {
     int shown = 0;
-    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) ++shown;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+        ++shown;
     std::fprintf(stderr, "closing expiry: %d samples, %d log scans, %d windows shown\n",
                  fake_load_queries() - queries_before_close, log_scans() - scans_before_close, shown);
     std::filesystem::remove_all(folder_at_close);
@@ -211,7 +222,9 @@ struct ZoomCase {
     const char* bottom;
 };
 
-void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RefreshZoom : public RefreshCycle, public ::testing::WithParamInterface<ZoomCase> {};
 
@@ -256,7 +269,8 @@ std::string minutes_caption(int minutes) {
 // least `seconds` elapsed, and runs that one.
 void tick_until_elapsed(double seconds) {
     refresh_tick(nullptr);
-    while (elapsed_seconds < seconds) refresh_tick(nullptr);
+    while (elapsed_seconds < seconds)
+        refresh_tick(nullptr);
     refresh_tick(nullptr);
 }
 
@@ -265,7 +279,9 @@ struct SpanCase {
     int span;
 };
 
-void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.interval << " s"; }
+void PrintTo(const SpanCase& c, std::ostream* out) {
+    *out << c.interval << " s";
+}
 
 class RefreshCaptionSpan : public RefreshCycle, public ::testing::WithParamInterface<SpanCase> {};
 
@@ -276,10 +292,12 @@ TEST_P(RefreshCaptionSpan, NumberOfMinutesStopsAtWhatTwoHundredSamplesCover) {
 
     tick_until_elapsed((c.span - 1) * 60.0);
     EXPECT_EQ(label_of(caption_label), minutes_caption(c.span - 1));
-    while (elapsed_seconds < c.span * 60.0) refresh_tick(nullptr);
+    while (elapsed_seconds < c.span * 60.0)
+        refresh_tick(nullptr);
     refresh_tick(nullptr);
     EXPECT_EQ(label_of(caption_label), minutes_caption(c.span));
-    while (elapsed_seconds < (2 * c.span + 2) * 60.0) refresh_tick(nullptr);
+    while (elapsed_seconds < (2 * c.span + 2) * 60.0)
+        refresh_tick(nullptr);
     refresh_tick(nullptr);
     EXPECT_EQ(label_of(caption_label), minutes_caption(c.span));
 }
@@ -306,7 +324,8 @@ TEST_F(RefreshCycle, WithTwentySecondsTheEighthExpiryIsTheFirstToCountMinutes) {
 // and the chart must show every one of them.
 TEST_F(RefreshCycle, ChartShowsTheNewestSamplesOldestFirstAfterEveryTickOfAFullHistory) {
     std::vector<DWORD> loads;
-    for (DWORD i = 0; i < 230; ++i) loads.push_back(i * 37 % 101);
+    for (DWORD i = 0; i < 230; ++i)
+        loads.push_back(i * 37 % 101);
     fake_set_loads(loads);
 
     refresh_tick(nullptr);

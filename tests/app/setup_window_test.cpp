@@ -91,7 +91,8 @@ TEST_P(StartAtInterval, TakesTheIntervalShowsTheMonitorAndArmsOneFirstTick) {
     // The first expiry's burst takes ten samples. The toolkit runs every
     // timeout that is due in the same wait, so a second one armed with it
     // would show here as an eleventh sample.
-    for (int waits = 0; waits < 200 && fake_load_queries() == 0; ++waits) Fl::wait(0.05);
+    for (int waits = 0; waits < 200 && fake_load_queries() == 0; ++waits)
+        Fl::wait(0.05);
     EXPECT_EQ(fake_load_queries(), 10);
 }
 
@@ -128,7 +129,8 @@ TEST_F(SetupWindow, QuitInTheMonitorWindowHidesEveryWindowAndTheLoopReturnsZero)
 
     Fl_Widget* quit = find_widget(monitor_window, "Quit");
     ASSERT_NE(quit, nullptr);
-    Fl::add_timeout(0.05, [](void* button) { static_cast<Fl_Widget*>(button)->do_callback(); }, quit);
+    Fl::add_timeout(
+        0.05, [](void* button) { static_cast<Fl_Widget*>(button)->do_callback(); }, quit);
     EXPECT_EQ(Fl::run(), 0);
     EXPECT_EQ(shown_window_count(), 0);
 }

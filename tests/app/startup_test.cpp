@@ -23,7 +23,8 @@ void start_with(std::vector<std::string> arguments) {
     static std::vector<char*> argv;
     kept = std::move(arguments);
     argv.clear();
-    for (std::string& argument : kept) argv.push_back(argument.data());
+    for (std::string& argument : kept)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     start_up(static_cast<int>(kept.size()), argv.data());
 }
@@ -63,15 +64,18 @@ struct LookCase {
 };
 
 void PrintTo(const LookCase& look, std::ostream* out) {
-    for (const std::string& argument : look.command_line) *out << argument << ' ';
-    if (look.scheme_variable) *out << "with FLTK_SCHEME=" << look.scheme_variable;
+    for (const std::string& argument : look.command_line)
+        *out << argument << ' ';
+    if (look.scheme_variable)
+        *out << "with FLTK_SCHEME=" << look.scheme_variable;
 }
 
 class LookFromCommandLine : public StartUp, public ::testing::WithParamInterface<LookCase> {};
 
 TEST_P(LookFromCommandLine, ChoosesPlasticOnlyWithoutArguments) {
     const LookCase& look = GetParam();
-    if (look.scheme_variable) setenv("FLTK_SCHEME", look.scheme_variable, 1);
+    if (look.scheme_variable)
+        setenv("FLTK_SCHEME", look.scheme_variable, 1);
     start_with(look.command_line);
     if (look.expected_scheme)
         EXPECT_STREQ(Fl::scheme(), look.expected_scheme);
@@ -79,15 +83,14 @@ TEST_P(LookFromCommandLine, ChoosesPlasticOnlyWithoutArguments) {
         EXPECT_EQ(Fl::scheme(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, LookFromCommandLine,
-    ::testing::Values(LookCase{{"kelda"}, nullptr, "plastic"},
-                      LookCase{{"kelda", "low_res"}, nullptr, nullptr},
-                      LookCase{{"kelda", "anything", "else"}, nullptr, nullptr},
-                      LookCase{{"kelda", "-scheme", "gtk+"}, nullptr, nullptr},
-                      // The toolkit's variable still chooses a look once an
-                      // argument has set plastic aside.
-                      LookCase{{"kelda", "low_res"}, "gtk+", "gtk+"}));
+INSTANTIATE_TEST_SUITE_P(Arguments, LookFromCommandLine,
+                         ::testing::Values(LookCase{{"kelda"}, nullptr, "plastic"},
+                                           LookCase{{"kelda", "low_res"}, nullptr, nullptr},
+                                           LookCase{{"kelda", "anything", "else"}, nullptr, nullptr},
+                                           LookCase{{"kelda", "-scheme", "gtk+"}, nullptr, nullptr},
+                                           // The toolkit's variable still chooses a look once an
+                                           // argument has set plastic aside.
+                                           LookCase{{"kelda", "low_res"}, "gtk+", "gtk+"}));
 
 TEST_F(StartUp, IgnoresTheToolkitsOwnCommandLineOptions) {
     start_with({"kelda", "-geometry", "50x50+0+0"});
@@ -97,7 +100,8 @@ TEST_F(StartUp, IgnoresTheToolkitsOwnCommandLineOptions) {
 
 // Presses a button from inside the event loop, as a user would.
 void press_later(Fl_Widget* button) {
-    Fl::add_timeout(0.05, [](void* pressed) { static_cast<Fl_Widget*>(pressed)->do_callback(); }, button);
+    Fl::add_timeout(
+        0.05, [](void* pressed) { static_cast<Fl_Widget*>(pressed)->do_callback(); }, button);
 }
 
 TEST_F(StartUp, QuitInTheSetupWindowHidesEveryWindowAndTheLoopReturnsZero) {

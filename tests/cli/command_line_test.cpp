@@ -9,7 +9,8 @@ namespace {
 
 std::vector<const char*> arguments_of(const std::vector<std::string>& words) {
     std::vector<const char*> argv = {"kelda-log"};
-    for (const std::string& word : words) argv.push_back(word.c_str());
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
     return argv;
 }
 
@@ -19,7 +20,9 @@ struct good_case {
     command_line expected;
 };
 
-void PrintTo(const good_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const good_case& c, std::ostream* out) {
+    *out << c.title;
+}
 
 command_line record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
     command_line expected;
@@ -94,7 +97,9 @@ struct bad_case {
     const char* error_part;
 };
 
-void PrintTo(const bad_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const bad_case& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class BadArguments : public testing::TestWithParam<bad_case> {};
 

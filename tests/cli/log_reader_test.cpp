@@ -18,30 +18,34 @@ struct line_case {
     uint64_t kilobytes;
 };
 
-void PrintTo(const line_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const line_case& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class LogLines : public testing::TestWithParam<line_case> {};
 
 TEST_P(LogLines, AreReadByTheirOwnShape) {
     log_record record{};
     ASSERT_EQ(parse_log_line(GetParam().line, record), GetParam().kind);
-    if (GetParam().kind != line_kind::record) return;
+    if (GetParam().kind != line_kind::record)
+        return;
     EXPECT_EQ(record.name, GetParam().name);
     EXPECT_EQ(record.pid, GetParam().pid);
     EXPECT_EQ(record.kilobytes, GetParam().kilobytes);
 }
 
 const line_case LINE_CASES[] = {
-    {"Table", "2026-12-12 21:51:17  My Tool                   4242        1024", line_kind::record, "My Tool", 4242, 1024},
+    {"Table", "2026-12-12 21:51:17  My Tool                   4242        1024", line_kind::record, "My Tool", 4242,
+     1024},
     {"Tab", "2026-12-12 21:51:17\tMy Tool\t4242\t1024", line_kind::record, "My Tool", 4242, 1024},
-    {"TableNameOfExactlyTheColumn", "2026-12-12 21:51:17  abcdefghijklmnopqrstuvwx  1           0",
-     line_kind::record, "abcdefghijklmnopqrstuvwx", 1, 0},
+    {"TableNameOfExactlyTheColumn", "2026-12-12 21:51:17  abcdefghijklmnopqrstuvwx  1           0", line_kind::record,
+     "abcdefghijklmnopqrstuvwx", 1, 0},
     {"TableNameLongerThanItsColumn", "2026-12-12 21:51:17  a name longer than its column  77          5",
      line_kind::record, "a name longer than its column", 77, 5},
-    {"TableNameWithGapsAndDigits", "2026-12-12 21:51:17  app  2  7                 300         12",
-     line_kind::record, "app  2  7", 300, 12},
-    {"TableTenDigitPid", "2026-12-12 21:51:17  x                         4294967295  4194303", line_kind::record,
-     "x", 4294967295u, 4194303},
+    {"TableNameWithGapsAndDigits", "2026-12-12 21:51:17  app  2  7                 300         12", line_kind::record,
+     "app  2  7", 300, 12},
+    {"TableTenDigitPid", "2026-12-12 21:51:17  x                         4294967295  4194303", line_kind::record, "x",
+     4294967295u, 4194303},
     {"TableTwentyDigitSize", "2026-12-12 21:51:17  x                         1           18446744073709551615",
      line_kind::record, "x", 1, 18446744073709551615ull},
     {"TabEmptyName", "2026-12-12 21:51:17\t\t5\t6", line_kind::record, "", 5, 6},
@@ -58,13 +62,12 @@ const line_case LINE_CASES[] = {
     {"ClockThatCouldNotBeRead", "0000-00-00 00:00:00  x                         1           2", line_kind::unreadable,
      "", 0, 0},
     {"MonthThirteen", "2026-13-12 21:51:17\tx\t1\t2", line_kind::unreadable, "", 0, 0},
-    {"TornInTheSizeColumn", "2026-12-12 21:51:17  My Tool                   4242        ", line_kind::unreadable, "",
-     0, 0},
-    {"TornInTheName", "2026-12-12 21:51:17  My To", line_kind::unreadable, "", 0, 0},
-    {"TableWithPidPaddingWrong", "2026-12-12 21:51:17  My Tool                   4242  1024", line_kind::unreadable,
-     "", 0, 0},
-    {"TableNameCutShortOfItsColumn", "2026-12-12 21:51:17  My Tool  4242        1024", line_kind::unreadable, "", 0,
+    {"TornInTheSizeColumn", "2026-12-12 21:51:17  My Tool                   4242        ", line_kind::unreadable, "", 0,
      0},
+    {"TornInTheName", "2026-12-12 21:51:17  My To", line_kind::unreadable, "", 0, 0},
+    {"TableWithPidPaddingWrong", "2026-12-12 21:51:17  My Tool                   4242  1024", line_kind::unreadable, "",
+     0, 0},
+    {"TableNameCutShortOfItsColumn", "2026-12-12 21:51:17  My Tool  4242        1024", line_kind::unreadable, "", 0, 0},
     {"TabWithFiveFields", "2026-12-12 21:51:17\tMy Tool\t4242\t1024\t9", line_kind::unreadable, "", 0, 0},
     {"TabWithSignedSize", "2026-12-12 21:51:17\tMy Tool\t4242\t-1", line_kind::unreadable, "", 0, 0},
     {"PidBeyond32Bits", "2026-12-12 21:51:17\tx\t4294967296\t1", line_kind::unreadable, "", 0, 0},

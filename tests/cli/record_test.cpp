@@ -3,8 +3,8 @@
 #include "cli/record.h"
 
 #include "platform/fake/fake_system.h"
-#include "tests/proclog/log_fixture.h"
 #include "proclog/log_file.h"
+#include "tests/proclog/log_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,8 @@ protected:
         EXPECT_EQ(chdir((folder / "window").c_str()), 0);
         log_file_path = LOG_FILE_NAME;
         log_header_pending = true;
-        for (int k = 0; k < ticks; ++k) EXPECT_TRUE(write_log("calc.exe", tab_separated));
+        for (int k = 0; k < ticks; ++k)
+            EXPECT_TRUE(write_log("calc.exe", tab_separated));
         std::string bytes = file_bytes(LOG_FILE_NAME);
         EXPECT_EQ(chdir(here), 0);
         return bytes;
@@ -133,7 +134,8 @@ TEST_P(RecordMetricNames, AreTakenWholeFromTheLinesAndEscaped) {
     EXPECT_EQ(run_record(options), 0);
     const std::string metrics = file_bytes(options.prometheus_path);
     EXPECT_NE(metrics.find("{name=\"my \\\"quoted\\\" tool\\\\  42  with a long name\",pid=\"9\"} 8192\n"),
-              std::string::npos) << metrics;
+              std::string::npos)
+        << metrics;
 }
 
 INSTANTIATE_TEST_SUITE_P(Record, RecordMetricNames, testing::Values(false, true),
@@ -157,7 +159,8 @@ TEST_F(Record, UnwritableMetricsFileIsReportedAndTheLogGoesOn) {
     EXPECT_EQ(run_record(options), 0);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("kelda-log: can't write " + options.prometheus_path + ": No such file or directory\n"),
-              std::string::npos) << report;
+              std::string::npos)
+        << report;
     EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(3, false)));
 }
 

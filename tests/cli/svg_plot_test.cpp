@@ -11,7 +11,9 @@ struct unit_case {
     const char* unit;
 };
 
-void PrintTo(const unit_case& c, std::ostream* out) { *out << c.largest_kilobytes << " kB"; }
+void PrintTo(const unit_case& c, std::ostream* out) {
+    *out << c.largest_kilobytes << " kB";
+}
 
 class SizeUnits : public testing::TestWithParam<unit_case> {};
 

@@ -14,7 +14,9 @@ struct escape_case {
     std::string label;
 };
 
-void PrintTo(const escape_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const escape_case& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class Escapes : public testing::TestWithParam<escape_case> {};
 

@@ -16,14 +16,17 @@ struct HistoryCase {
     double max;
 };
 
-void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HistoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // A first sample of 0 %, the only one below 10 %, then loads that climb from
 // 10 % to 90 % and start over; whether the first sample is still held shows
 // in the minimum.
 std::vector<int> ramp(int samples) {
     std::vector<int> loads{0};
-    for (int i = 1; i < samples; ++i) loads.push_back(10 + i % 81);
+    for (int i = 1; i < samples; ++i)
+        loads.push_back(10 + i % 81);
     return loads;
 }
 
@@ -32,7 +35,8 @@ std::vector<int> ramp(int samples) {
 void take_samples(const std::vector<int>& loads) {
     for (int load : loads) {
         push_sample(load - 50.0);
-        if (history_count < HISTORY_SIZE) ++history_count;
+        if (history_count < HISTORY_SIZE)
+            ++history_count;
     }
 }
 
@@ -42,12 +46,15 @@ TEST_P(LoadHistory, HoldsTheNewestSamplesAndTheirExtremes) {
     const HistoryCase& c = GetParam();
     take_samples(c.loads);
     int count_before_clear = history_count;
-    if (c.clear_afterwards) clear_history();
+    if (c.clear_afterwards)
+        clear_history();
 
     EXPECT_EQ(history_count, count_before_clear);
-    for (const auto& [index, value] : c.entries) EXPECT_DOUBLE_EQ(load_history[index], value) << "index " << index;
+    for (const auto& [index, value] : c.entries)
+        EXPECT_DOUBLE_EQ(load_history[index], value) << "index " << index;
     if (c.loads.empty() || c.clear_afterwards) {
-        for (double entry : load_history) EXPECT_DOUBLE_EQ(entry, 0.0);
+        for (double entry : load_history)
+            EXPECT_DOUBLE_EQ(entry, 0.0);
     }
     EXPECT_DOUBLE_EQ(history_min(), c.min);
     EXPECT_DOUBLE_EQ(history_max(), c.max);

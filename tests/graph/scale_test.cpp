@@ -15,7 +15,9 @@ struct ZoomCase {
     const char* bottom;
 };
 
-void PrintTo(const ZoomCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Zoom : public ::testing::TestWithParam<ZoomCase> {};
 

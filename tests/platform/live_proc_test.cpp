@@ -1,15 +1,15 @@
 // The backend against the real /proc, with a child running under a chosen
 // name: a copy of sleep called "Live Probe", a name no other test runs under.
-#include "tests/platform/gone_process.h"
 #include "platform/linux/process_handles.h"
 #include "platform/system_services.h"
+#include "tests/platform/gone_process.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <errno.h>
-#include <limits.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +75,7 @@ int open_descriptor_count() {
 
 uint64_t status_kb(pid_t pid, const std::string& key) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line); )
+    for (std::string line; std::getline(status, line);)
         if (line.rfind(key + ":", 0) == 0)
             return std::stoull(line.substr(key.size() + 1));
     ADD_FAILURE() << key << " missing for " << pid;
@@ -250,7 +250,7 @@ std::string output_as_nobody(void (*job)(int out)) {
     close(pipe_ends[1]);
     std::string output;
     char chunk[256];
-    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0; )
+    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
         output.append(chunk, static_cast<size_t>(got));
     close(pipe_ends[0]);
     waitpid(child, nullptr, 0);
@@ -282,8 +282,8 @@ int deep_folder(const std::string& top) {
     int dir = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::string step(DEEP_STEP_LENGTH, 'd');
     for (size_t depth = 0; dir >= 0 && depth * DEEP_STEP_LENGTH <= PATH_MAX; ++depth) {
-        const int next = mkdirat(dir, step.c_str(), 0700) == 0
-            ? openat(dir, step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        const int next =
+            mkdirat(dir, step.c_str(), 0700) == 0 ? openat(dir, step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         close(dir);
         dir = next;
     }
@@ -345,7 +345,7 @@ TEST(LiveProc, MemoryLoadAgreesWithMeminfo) {
     std::ifstream meminfo("/proc/meminfo");
     uint64_t total = 0;
     uint64_t available = 0;
-    for (std::string key, unit; meminfo >> key; ) {
+    for (std::string key, unit; meminfo >> key;) {
         uint64_t value = 0;
         meminfo >> value;
         std::getline(meminfo, unit);

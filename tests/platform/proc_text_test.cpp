@@ -17,7 +17,9 @@ struct meminfo_case {
     uint64_t available_kb;
 };
 
-void PrintTo(const meminfo_case& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const meminfo_case& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class MeminfoParse : public ::testing::TestWithParam<meminfo_case> {};
 
@@ -36,8 +38,8 @@ TEST_P(MeminfoParse, ReadsTotalAndAvailableOrRefuses) {
 }
 
 const meminfo_case MEMINFO_CASES[] = {
-    {"kernel layout", "MemTotal:       24683520 kB\nMemFree:        23980000 kB\nMemAvailable:   24309000 kB\n",
-     true, 24683520, 24309000},
+    {"kernel layout", "MemTotal:       24683520 kB\nMemFree:        23980000 kB\nMemAvailable:   24309000 kB\n", true,
+     24683520, 24309000},
     {"fields in another order", "MemAvailable: 10 kB\nMemTotal: 40 kB\n", true, 40, 10},
     {"tab and no unit", "MemTotal:\t100\nMemAvailable:\t0\n", true, 100, 0},
     {"no line feed at the end", "MemTotal: 100 kB\nMemAvailable: 25 kB", true, 100, 25},
@@ -49,19 +51,18 @@ const meminfo_case MEMINFO_CASES[] = {
     {"value without digits", "MemTotal: kB\nMemAvailable: 1 kB\n", false, 0, 0},
     {"negative value", "MemTotal: 100 kB\nMemAvailable: -1 kB\n", false, 0, 0},
     {"bytes would overflow 64 bits", "MemTotal: 18014398509481984 kB\nMemAvailable: 1 kB\n", false, 0, 0},
-    {"largest that fits in bytes", "MemTotal: 18014398509481983 kB\nMemAvailable: 1 kB\n", true,
-     18014398509481983ull, 1},
+    {"largest that fits in bytes", "MemTotal: 18014398509481983 kB\nMemAvailable: 1 kB\n", true, 18014398509481983ull,
+     1},
     {"key not at a line start", "xMemTotal: 100 kB\nMemAvailable: 1 kB\n", false, 0, 0},
     {"empty text", "", false, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, MeminfoParse, ::testing::ValuesIn(MEMINFO_CASES),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.title; *p; ++p)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, MeminfoParse, ::testing::ValuesIn(MEMINFO_CASES), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.title; *p; ++p)
+        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
 
 struct load_case {
     uint64_t total_kb;
@@ -79,16 +80,17 @@ TEST_P(MemoryLoad, IsUsedShareRoundedAndClamped) {
     EXPECT_EQ(memory_load_from(GetParam().total_kb, GetParam().available_kb), GetParam().load);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, MemoryLoad, ::testing::ValuesIn(std::vector<load_case>{
-    {100, 100, 0},
-    {100, 0, 100},
-    {1000, 505, 50},   // 49.5 rounds up
-    {1000, 506, 49},   // 49.4 rounds down
-    {3, 2, 33},
-    {3, 1, 67},
-    {100, 150, 0},     // more available than total: never negative
-    {UINT64_MAX / 1024, 0, 100},
-}));
+INSTANTIATE_TEST_SUITE_P(Values, MemoryLoad,
+                         ::testing::ValuesIn(std::vector<load_case>{
+                             {100, 100, 0},
+                             {100, 0, 100},
+                             {1000, 505, 50},  // 49.5 rounds up
+                             {1000, 506, 49},  // 49.4 rounds down
+                             {3, 2, 33},
+                             {3, 1, 67},
+                             {100, 150, 0},  // more available than total: never negative
+                             {UINT64_MAX / 1024, 0, 100},
+                         }));
 
 struct statm_case {
     const char* text;
@@ -97,7 +99,9 @@ struct statm_case {
     uint64_t resident_pages;
 };
 
-void PrintTo(const statm_case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const statm_case& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class StatmParse : public ::testing::TestWithParam<statm_case> {};
 
@@ -114,17 +118,18 @@ TEST_P(StatmParse, ReadsTheFirstTwoFields) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StatmParse, ::testing::ValuesIn(std::vector<statm_case>{
-    {"2166 520 453 5 0 111 0\n", true, 2166, 520},
-    {"0 0 0 0 0 0 0\n", true, 0, 0},            // a kernel thread or a zombie
-    {"5 4294967296 0 0 0 0 0\n", true, 5, 4294967296ull},
-    {"1 18446744073709551615 0\n", true, 1, UINT64_MAX},
-    {"1 18446744073709551616 0\n", false, 0, 0},
-    {"2166\n", false, 0, 0},
-    {"2166  520 0\n", false, 0, 0},
-    {"x 520 0\n", false, 0, 0},
-    {"", false, 0, 0},
-}));
+INSTANTIATE_TEST_SUITE_P(Texts, StatmParse,
+                         ::testing::ValuesIn(std::vector<statm_case>{
+                             {"2166 520 453 5 0 111 0\n", true, 2166, 520},
+                             {"0 0 0 0 0 0 0\n", true, 0, 0},  // a kernel thread or a zombie
+                             {"5 4294967296 0 0 0 0 0\n", true, 5, 4294967296ull},
+                             {"1 18446744073709551615 0\n", true, 1, UINT64_MAX},
+                             {"1 18446744073709551616 0\n", false, 0, 0},
+                             {"2166\n", false, 0, 0},
+                             {"2166  520 0\n", false, 0, 0},
+                             {"x 520 0\n", false, 0, 0},
+                             {"", false, 0, 0},
+                         }));
 
 struct pid_case {
     const char* name;
@@ -132,7 +137,9 @@ struct pid_case {
     DWORD pid;
 };
 
-void PrintTo(const pid_case& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+void PrintTo(const pid_case& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class PidName : public ::testing::TestWithParam<pid_case> {};
 
@@ -144,18 +151,19 @@ TEST_P(PidName, OnlyPlainDecimalNamesAreProcesses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PidName, ::testing::ValuesIn(std::vector<pid_case>{
-    {"1", true, 1},
-    {"4194304", true, 4194304},
-    {"4294967295", true, 4294967295u},
-    {"4294967296", false, 0},
-    {"007", false, 0},
-    {"0", false, 0},
-    {"self", false, 0},
-    {"12a", false, 0},
-    {".", false, 0},
-    {"", false, 0},
-}));
+INSTANTIATE_TEST_SUITE_P(Names, PidName,
+                         ::testing::ValuesIn(std::vector<pid_case>{
+                             {"1", true, 1},
+                             {"4194304", true, 4194304},
+                             {"4294967295", true, 4294967295u},
+                             {"4294967296", false, 0},
+                             {"007", false, 0},
+                             {"0", false, 0},
+                             {"self", false, 0},
+                             {"12a", false, 0},
+                             {".", false, 0},
+                             {"", false, 0},
+                         }));
 
 struct link_case {
     std::string target;
@@ -171,23 +179,24 @@ class LinkName : public ::testing::TestWithParam<link_case> {};
 
 TEST_P(LinkName, IsTheLastComponentWithoutTheMarkOfARemovedFile) {
     size_t length = 99;
-    const char* name = program_name_from_link(GetParam().target.data(), GetParam().target.size(),
-                                              GetParam().file_deleted, &length);
+    const char* name =
+        program_name_from_link(GetParam().target.data(), GetParam().target.size(), GetParam().file_deleted, &length);
     EXPECT_EQ(std::string(name, length), GetParam().name) << GetParam().target;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, LinkName, ::testing::ValuesIn(std::vector<link_case>{
-    {"/usr/bin/sleep", false, "sleep"},
-    {"/opt/My Tool/My Tool.exe", false, "My Tool.exe"},
-    {"/usr/bin/gone (deleted)", true, "gone"},
-    {"/usr/bin/kept (deleted)", false, "kept (deleted)"},  // a file really named so
-    {"/usr/bin/a (deleted) (deleted)", true, "a (deleted)"},  // only the kernel's one mark
-    {"/usr/bin/(deleted)", true, "(deleted)"},
-    {"/usr/bin/sleep", true, "sleep"},
-    {"relative", false, "relative"},
-    {"/", false, ""},
-    {"/tmp/ (deleted)", true, ""},
-}));
+INSTANTIATE_TEST_SUITE_P(Targets, LinkName,
+                         ::testing::ValuesIn(std::vector<link_case>{
+                             {"/usr/bin/sleep", false, "sleep"},
+                             {"/opt/My Tool/My Tool.exe", false, "My Tool.exe"},
+                             {"/usr/bin/gone (deleted)", true, "gone"},
+                             {"/usr/bin/kept (deleted)", false, "kept (deleted)"},     // a file really named so
+                             {"/usr/bin/a (deleted) (deleted)", true, "a (deleted)"},  // only the kernel's one mark
+                             {"/usr/bin/(deleted)", true, "(deleted)"},
+                             {"/usr/bin/sleep", true, "sleep"},
+                             {"relative", false, "relative"},
+                             {"/", false, ""},
+                             {"/tmp/ (deleted)", true, ""},
+                         }));
 
 TEST(DeletedMark, IsTheKernelsSuffixOnly) {
     EXPECT_TRUE(has_deleted_mark("/a (deleted)", 12));
@@ -215,7 +224,9 @@ struct maps_case {
     std::string path;
 };
 
-void PrintTo(const maps_case& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const maps_case& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class MapsLine : public ::testing::TestWithParam<maps_case> {};
 
@@ -231,18 +242,20 @@ TEST_P(MapsLine, GivesInodeAndPath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, MapsLine, ::testing::ValuesIn(std::vector<maps_case>{
-    {"program", "55d0c6a00000-55d0c6a02000 r--p 00000000 fe:01 1835087                    /usr/bin/sleep", true,
-     1835087, "/usr/bin/sleep"},
-    {"path with spaces", "7f00-7f01 r-xp 00001000 08:02 42 /opt/My Tool (deleted)", true, 42,
-     "/opt/My Tool (deleted)"},
-    {"anonymous", "7ffd5000-7ffd6000 rw-p 00000000 00:00 0 ", true, 0, ""},
-    {"no path field", "7ffd5000-7ffd6000 rw-p 00000000 00:00 0", true, 0, ""},
-    {"inode missing", "7ffd5000-7ffd6000 rw-p 00000000 00:00 ", false, 0, ""},
-    {"too few fields", "7ffd5000-7ffd6000 rw-p", false, 0, ""},
-    {"inode overflows", "1-2 r--p 0 0:0 18446744073709551616 /x", false, 0, ""},
-    {"empty", "", false, 0, ""},
-}));
+INSTANTIATE_TEST_SUITE_P(Lines, MapsLine,
+                         ::testing::ValuesIn(std::vector<maps_case>{
+                             {"program",
+                              "55d0c6a00000-55d0c6a02000 r--p 00000000 fe:01 1835087                    /usr/bin/sleep",
+                              true, 1835087, "/usr/bin/sleep"},
+                             {"path with spaces", "7f00-7f01 r-xp 00001000 08:02 42 /opt/My Tool (deleted)", true, 42,
+                              "/opt/My Tool (deleted)"},
+                             {"anonymous", "7ffd5000-7ffd6000 rw-p 00000000 00:00 0 ", true, 0, ""},
+                             {"no path field", "7ffd5000-7ffd6000 rw-p 00000000 00:00 0", true, 0, ""},
+                             {"inode missing", "7ffd5000-7ffd6000 rw-p 00000000 00:00 ", false, 0, ""},
+                             {"too few fields", "7ffd5000-7ffd6000 rw-p", false, 0, ""},
+                             {"inode overflows", "1-2 r--p 0 0:0 18446744073709551616 /x", false, 0, ""},
+                             {"empty", "", false, 0, ""},
+                         }));
 
 TEST(CommName, DropsOnlyTheTrailingLineFeed) {
     EXPECT_EQ(program_name_from_comm("kthreadd\n", 9), 8u);
@@ -254,9 +267,12 @@ TEST(CommName, DropsOnlyTheTrailingLineFeed) {
 TEST(CopyName, KeepsEveryByteAndCutsWithTerminator) {
     char out[8];
     memset(out, 'z', sizeof out);
-    const char name[] = "a\tb\x7f" "c\x1f\xe9\n";
+    const char name[] = "a\tb\x7f"
+                        "c\x1f\xe9\n";
     EXPECT_EQ(copy_name(name, sizeof name - 1, out, sizeof out), 7u);
-    EXPECT_STREQ(out, "a\tb\x7f" "c\x1f\xe9") << "a name is matched as the system spells it";
+    EXPECT_STREQ(out, "a\tb\x7f"
+                      "c\x1f\xe9")
+        << "a name is matched as the system spells it";
 
     memset(out, 'z', sizeof out);
     EXPECT_EQ(copy_name("My Tool.exe", 11, out, 4), 3u);

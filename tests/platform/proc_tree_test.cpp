@@ -89,7 +89,9 @@ struct name_case {
     const char* name;
 };
 
-void PrintTo(const name_case& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const name_case& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class ProcessName : public ProcTree, public ::testing::WithParamInterface<name_case> {};
 
@@ -126,7 +128,12 @@ const name_case NAME_CASES[] = {
     {"no exe link is a kernel thread or an exited process with no name", nullptr, "kworker/0:1\n", 260, false,
      "<unknown>"},
     {"exe link without a name uses comm", "/", "init\n", 260, true, "init"},
-    {"control characters in the link stay", "/opt/a\tb\x7f" "c\r\n", "ignored\n", 260, true, "a\tb\x7f" "c\r\n"},
+    {"control characters in the link stay",
+     "/opt/a\tb\x7f"
+     "c\r\n",
+     "ignored\n", 260, true,
+     "a\tb\x7f"
+     "c\r\n"},
     {"control characters in comm stay", "/", "x\x1b[2Jy\n", 260, true, "x\x1b[2Jy"},
     {"cut to the buffer", "/opt/tools/My Tool.exe", nullptr, 4, true, "My "},
     {"buffer of one byte", "/opt/tools/My Tool.exe", nullptr, 1, true, ""},
@@ -134,13 +141,12 @@ const name_case NAME_CASES[] = {
     {"neither link nor comm", nullptr, nullptr, 260, false, "<unknown>"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Trees, ProcessName, ::testing::ValuesIn(NAME_CASES),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.title; *p; ++p)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Trees, ProcessName, ::testing::ValuesIn(NAME_CASES), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.title; *p; ++p)
+        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
 
 using ProcessQueries = ProcTree;
 
@@ -164,8 +170,7 @@ TEST_F(ProcessQueries, NameIsReadOncePerHandle) {
     EXPECT_TRUE(CloseHandle(process));
 
     process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 12);
-    EXPECT_GT(GetModuleBaseNameA(process, nullptr, name, sizeof name), 0u)
-        << "the name query alone reads the name too";
+    EXPECT_GT(GetModuleBaseNameA(process, nullptr, name, sizeof name), 0u) << "the name query alone reads the name too";
     EXPECT_STREQ(name, "second");
     EXPECT_TRUE(CloseHandle(process));
 }
@@ -220,7 +225,9 @@ struct tree_scan_case {
     std::vector<std::string> names_and_pids;  // of the lines, in tab-separated fields
 };
 
-void PrintTo(const tree_scan_case& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const tree_scan_case& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class TreeScan : public ProcTree, public ::testing::WithParamInterface<tree_scan_case> {
 protected:
@@ -251,13 +258,14 @@ TEST_P(TreeScan, LogsOnlyLiveProgramsUnderTheirRealNames) {
     EXPECT_EQ(open_process_handle_count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TreeScan, ::testing::ValuesIn(std::vector<tree_scan_case>{
-    {"a program", "init", {"init\t1"}},
-    {"a kernel thread is no program", "kthreadd", {}},
-    {"an exited process is no program", "Live Probe", {}},
-    {"neither has a working set", "<unknown>", {}},
-    {"a tab in the name is white space to the match", "my tool", {"My?Tool\t3"}},
-}));
+INSTANTIATE_TEST_SUITE_P(Trees, TreeScan,
+                         ::testing::ValuesIn(std::vector<tree_scan_case>{
+                             {"a program", "init", {"init\t1"}},
+                             {"a kernel thread is no program", "kthreadd", {}},
+                             {"an exited process is no program", "Live Probe", {}},
+                             {"neither has a working set", "<unknown>", {}},
+                             {"a tab in the name is white space to the match", "my tool", {"My?Tool\t3"}},
+                         }));
 
 struct statm_file_case {
     const char* statm;
@@ -288,22 +296,23 @@ TEST_P(WorkingSet, IsResidentPagesTimesPageSize) {
     EXPECT_TRUE(CloseHandle(process));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WorkingSet, ::testing::ValuesIn(std::vector<statm_file_case>{
-    {"2166 520 453 5 0 111 0\n", 0, true, 520},
-    {"0 0 0 0 0 0 0\n", 0, false, 0},  // no memory of its own: a kernel thread or a zombie
-    // More than 4 GiB: the full 64-bit width, not a 32-bit count.
-    {"2097152 2097152 0 0 0 0 0\n", 0, true, 2097152},
-    {"1 18446744073709551615 0 0 0 0 0\n", 0, false, 0},  // bytes would overflow
-    {"garbage\n", 0, false, 0},
-    {"", 0, false, 0},
-    {nullptr, 0, false, 0},
-    {"2166 520 453 5 0 111 0\n", static_cast<DWORD>(-1), false, 0},  // a wrong record size
-    {"2166 520 453 5 0 111 0\n", 1, false, 0},
-}));
+INSTANTIATE_TEST_SUITE_P(Files, WorkingSet,
+                         ::testing::ValuesIn(std::vector<statm_file_case>{
+                             {"2166 520 453 5 0 111 0\n", 0, true, 520},
+                             {"0 0 0 0 0 0 0\n", 0, false, 0},  // no memory of its own: a kernel thread or a zombie
+                             // More than 4 GiB: the full 64-bit width, not a 32-bit count.
+                             {"2097152 2097152 0 0 0 0 0\n", 0, true, 2097152},
+                             {"1 18446744073709551615 0 0 0 0 0\n", 0, false, 0},  // bytes would overflow
+                             {"garbage\n", 0, false, 0},
+                             {"", 0, false, 0},
+                             {nullptr, 0, false, 0},
+                             {"2166 520 453 5 0 111 0\n", static_cast<DWORD>(-1), false, 0},  // a wrong record size
+                             {"2166 520 453 5 0 111 0\n", 1, false, 0},
+                         }));
 
 TEST(HandleTable, FullTableGivesNullAndEveryHandleClosesOnce) {
     std::vector<HANDLE> handles;
-    for (HANDLE h; (h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 1)) != nullptr; )
+    for (HANDLE h; (h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 1)) != nullptr;)
         handles.push_back(h);
     EXPECT_GE(handles.size(), 2u) << "the scan holds two at once";
     EXPECT_EQ(open_process_handle_count(), static_cast<int>(handles.size()));
@@ -350,14 +359,15 @@ TEST_P(MemoryStatus, LoadComesFromMeminfo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MemoryStatus, ::testing::ValuesIn(std::vector<memory_status_case>{
-    {"MemTotal: 1000 kB\nMemFree: 10 kB\nMemAvailable: 250 kB\n", true, 75},
-    {"MemTotal: 1000 kB\nMemAvailable: 1000 kB\n", true, 0},
-    {"MemTotal: 1000 kB\nMemFree: 10 kB\n", false, 0},
-    {"MemTotal: 0 kB\nMemAvailable: 0 kB\n", false, 0},
-    {"", false, 0},
-    {nullptr, false, 0},
-}));
+INSTANTIATE_TEST_SUITE_P(Files, MemoryStatus,
+                         ::testing::ValuesIn(std::vector<memory_status_case>{
+                             {"MemTotal: 1000 kB\nMemFree: 10 kB\nMemAvailable: 250 kB\n", true, 75},
+                             {"MemTotal: 1000 kB\nMemAvailable: 1000 kB\n", true, 0},
+                             {"MemTotal: 1000 kB\nMemFree: 10 kB\n", false, 0},
+                             {"MemTotal: 0 kB\nMemAvailable: 0 kB\n", false, 0},
+                             {"", false, 0},
+                             {nullptr, false, 0},
+                         }));
 
 TEST_F(ProcTree, MemoryStatusReportsBytesAndChecksTheRecordSize) {
     write("meminfo", "MemTotal: 24683520 kB\nMemAvailable: 6170880 kB\n");

@@ -59,12 +59,14 @@ struct log_fault {
     const char* name;
     void (*make)(LogFaults&);
     void (*remove)(LogFaults&);
-    bool reported;           // the tick fails, so the user sees the box
+    bool reported;             // the tick fails, so the user sees the box
     bool on_tiny_file_system;  // a 64 KiB tmpfs, mounted when run as root
 };
 
 // Tests are named by their fault.
-void PrintTo(const log_fault& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const log_fault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 // Whole headers and whole lines, the first of them a header, each ended by
 // CR LF; a fragment of either fails.
@@ -82,7 +84,8 @@ testing::AssertionResult whole_headers_and_lines(const std::string& bytes) {
     for (size_t k = 0; k < lines.size(); ++k) {
         auto header_follows = [&](std::initializer_list<const char*> rest) {
             for (const char* expected : rest)
-                if (++k >= lines.size() || lines[k] != expected) return false;
+                if (++k >= lines.size() || lines[k] != expected)
+                    return false;
             return true;
         };
         if (lines[k] == TABLE_TITLE) {
@@ -106,7 +109,8 @@ class LogFaults : public testing::TestWithParam<log_fault> {
 public:
     // One tick's log step as the refresh tick takes it.
     void tick() {
-        if (!write_log("calc.exe", false)) ++failures;
+        if (!write_log("calc.exe", false))
+            ++failures;
     }
 
     // Every regular file a log has been kept in, by name; a link is followed.
@@ -126,7 +130,8 @@ public:
         int filler = open(FILLER, O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(filler, 0);
         const std::string block(4096, 'x');
-        while (write(filler, block.data(), block.size()) > 0) continue;
+        while (write(filler, block.data(), block.size()) > 0)
+            continue;
         close(filler);
     }
 
@@ -136,10 +141,13 @@ public:
 protected:
     void SetUp() override {
         start_log_test("/tmp/kelda-faults-XXXXXX", previous_folder, folder);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
 
-        if (GetParam().on_tiny_file_system) mount_tiny_file_system();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (GetParam().on_tiny_file_system)
+            mount_tiny_file_system();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         if (geteuid() == 0) {
             ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_GROUP), 0);
             ASSERT_EQ(setegid(ORDINARY_GROUP), 0);
@@ -152,7 +160,8 @@ protected:
 
     void TearDown() override {
         alarm(0);
-        if (fifo_reader >= 0) close(fifo_reader);
+        if (fifo_reader >= 0)
+            close(fifo_reader);
         if (dropped_root) {
             EXPECT_EQ(seteuid(0), 0);
             EXPECT_EQ(setegid(0), 0);
@@ -190,15 +199,21 @@ private:
 
 // ---- The faults, each made after a first tick that logged as usual ----------
 
-void rotate(LogFaults&) { ASSERT_EQ(rename(LOG_FILE_NAME, "kelda.log.1"), 0); }
-void remove_log(LogFaults&) { ASSERT_EQ(unlink(LOG_FILE_NAME), 0); }
+void rotate(LogFaults&) {
+    ASSERT_EQ(rename(LOG_FILE_NAME, "kelda.log.1"), 0);
+}
+void remove_log(LogFaults&) {
+    ASSERT_EQ(unlink(LOG_FILE_NAME), 0);
+}
 void nothing(LogFaults&) {}
 
 void make_folder(LogFaults& test) {
     rotate(test);
     ASSERT_EQ(mkdir(LOG_FILE_NAME, 0755), 0);
 }
-void remove_folder(LogFaults&) { ASSERT_EQ(rmdir(LOG_FILE_NAME), 0); }
+void remove_folder(LogFaults&) {
+    ASSERT_EQ(rmdir(LOG_FILE_NAME), 0);
+}
 
 void make_fifo(LogFaults& test) {
     rotate(test);
@@ -213,7 +228,8 @@ void make_fifo_with_stalled_reader(LogFaults& test) {
     test.fifo_reader = open(LOG_FILE_NAME, O_RDWR | O_NONBLOCK);
     ASSERT_GE(test.fifo_reader, 0);
     const std::string block(4096, 'x');
-    while (write(test.fifo_reader, block.data(), block.size()) > 0) continue;
+    while (write(test.fifo_reader, block.data(), block.size()) > 0)
+        continue;
 }
 void remove_fifo_with_stalled_reader(LogFaults& test) {
     close(test.fifo_reader);
@@ -233,15 +249,21 @@ void make_socket(LogFaults& test) {
     close(listener);
 }
 
-void make_read_only_file(LogFaults&) { ASSERT_EQ(chmod(LOG_FILE_NAME, 0444), 0); }
-void make_file_writable(LogFaults&) { ASSERT_EQ(chmod(LOG_FILE_NAME, 0644), 0); }
+void make_read_only_file(LogFaults&) {
+    ASSERT_EQ(chmod(LOG_FILE_NAME, 0444), 0);
+}
+void make_file_writable(LogFaults&) {
+    ASSERT_EQ(chmod(LOG_FILE_NAME, 0644), 0);
+}
 
 // A file already there could still be appended to; a new one cannot be made.
 void make_read_only_folder(LogFaults& test) {
     rotate(test);
     ASSERT_EQ(chmod(".", 0555), 0);
 }
-void make_folder_writable(LogFaults&) { ASSERT_EQ(chmod(".", 0755), 0); }
+void make_folder_writable(LogFaults&) {
+    ASSERT_EQ(chmod(".", 0755), 0);
+}
 
 // The link leads into a folder that is not there; making the folder lets the
 // open create the link's target.
@@ -249,7 +271,9 @@ void make_dangling_symlink(LogFaults& test) {
     rotate(test);
     ASSERT_EQ(symlink("logs/kelda.log", LOG_FILE_NAME), 0);
 }
-void make_link_target_folder(LogFaults&) { ASSERT_EQ(mkdir("logs", 0755), 0); }
+void make_link_target_folder(LogFaults&) {
+    ASSERT_EQ(mkdir("logs", 0755), 0);
+}
 
 void make_symlink_to_dev_full(LogFaults& test) {
     rotate(test);
@@ -265,7 +289,8 @@ void copy_and_truncate(LogFaults&) {
 // The next tick brings more lines than the file system has room for.
 void fill_before_many_lines(LogFaults&) {
     std::vector<fake_process> table;
-    for (DWORD pid = 1; pid <= MANY_PROCESSES; ++pid) table.push_back({pid, "calc.exe", ONE_MB, FAIL_NOTHING});
+    for (DWORD pid = 1; pid <= MANY_PROCESSES; ++pid)
+        table.push_back({pid, "calc.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
     LogFaults::fill_file_system();
 }
@@ -278,14 +303,17 @@ void fill_before_header(LogFaults& test) {
     struct stat status;
     for (;;) {
         ASSERT_EQ(stat(LOG_FILE_NAME, &status), 0);
-        if (page - status.st_size % page < header_size) break;
+        if (page - status.st_size % page < header_size)
+            break;
         test.tick();
     }
     ASSERT_EQ(test.failures, 0);
     LogFaults::fill_file_system();
     log_header_pending = true;
 }
-void remove_filler(LogFaults&) { ASSERT_EQ(unlink(FILLER), 0); }
+void remove_filler(LogFaults&) {
+    ASSERT_EQ(unlink(FILLER), 0);
+}
 
 const log_fault FAULTS[] = {
     {"FolderInItsPlace", make_folder, remove_folder, true, false},
@@ -318,7 +346,8 @@ TEST_P(LogFaults, ShowsTheBoxOrNotKeepsEveryByteAndResumes) {
         SCOPED_TRACE("during the fault: " + name);
         EXPECT_TRUE(whole_headers_and_lines(bytes));
         auto earlier = before.find(name);
-        if (earlier == before.end()) continue;
+        if (earlier == before.end())
+            continue;
         EXPECT_EQ(bytes.compare(0, earlier->second.size(), earlier->second), 0) << "earlier bytes changed";
         if (fault.reported) {
             EXPECT_EQ(bytes.size(), earlier->second.size()) << "a failed tick left bytes behind";

@@ -18,20 +18,16 @@
 
 namespace {
 
-const char TABLE_HEADER_BYTES[] =
-    "KELDA 1.0  - Log File\r\n"
-    "time                 process name              process id  memory size (kb)\r\n"
-    "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER_BYTES[] =
-    "KELDA 1.0  log File\r\n"
-    "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
+const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
+                                  "time                 process name              process id  memory size (kb)\r\n"
+                                  "-------------------  ------------------------  ----------  ----------------\r\n";
+const char TAB_HEADER_BYTES[] = "KELDA 1.0  log File\r\n"
+                                "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 // The lines of the process table below, with their time stamps as "<time>".
-const char TABLE_LINES[] =
-    "<time>  calc.exe                  300         2048\r\n"
-    "<time>  Calc.EXE                  41          3072\r\n";
-const char TAB_LINES[] =
-    "<time>\tcalc.exe\t300\t2048\r\n"
-    "<time>\tCalc.EXE\t41\t3072\r\n";
+const char TABLE_LINES[] = "<time>  calc.exe                  300         2048\r\n"
+                           "<time>  Calc.EXE                  41          3072\r\n";
+const char TAB_LINES[] = "<time>\tcalc.exe\t300\t2048\r\n"
+                         "<time>\tCalc.EXE\t41\t3072\r\n";
 
 // Each test runs in a fresh folder of its own, with what the monitor window
 // would hand over: logging on, the table format and "calc.exe" typed.
@@ -39,7 +35,8 @@ class LogFile : public testing::Test {
 protected:
     void SetUp() override {
         start_log_test("/tmp/kelda-log-XXXXXX", previous_folder, folder);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(chdir(folder.c_str()), 0);
     }
 
@@ -57,7 +54,8 @@ protected:
     // One tick's log step as the refresh tick takes it: nothing while logging
     // is off, and every write the writer reports as failed is counted.
     void tick() {
-        if (logging && !write_log(typed_name.c_str(), tab_separated)) ++failures;
+        if (logging && !write_log(typed_name.c_str(), tab_separated))
+            ++failures;
     }
 
     bool logging = true;
@@ -189,13 +187,15 @@ TEST_F(LogFile, EmptiedFileGetsTheHeaderOfTheCurrentFormat) {
 
 TEST_F(LogFile, ManyLinesInOneTickAllReachTheFile) {
     std::vector<fake_process> table;
-    for (DWORD pid = 1; pid <= 3000; ++pid) table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
+    for (DWORD pid = 1; pid <= 3000; ++pid)
+        table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
     tab_separated = true;
     typed_name = "worker.exe";
     tick();
     std::string expected = TAB_HEADER_BYTES;
-    for (DWORD pid = 1; pid <= 3000; ++pid) expected += "<time>\tworker.exe\t" + std::to_string(pid) + "\t1024\r\n";
+    for (DWORD pid = 1; pid <= 3000; ++pid)
+        expected += "<time>\tworker.exe\t" + std::to_string(pid) + "\t1024\r\n";
     EXPECT_EQ(log_contents(), expected);
 }
 

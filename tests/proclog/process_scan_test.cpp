@@ -132,11 +132,13 @@ class ManyProcesses : public ProcessScan, public testing::WithParamInterface<DWO
 TEST_P(ManyProcesses, AllGetTheirLines) {
     const DWORD count = GetParam();
     std::vector<fake_process> table;
-    for (DWORD pid = 1; pid <= count; ++pid) table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
+    for (DWORD pid = 1; pid <= count; ++pid)
+        table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
     std::vector<std::string> lines = lines_of(scan("worker.exe", true));
     ASSERT_EQ(lines.size(), count);
-    for (DWORD pid = 1; pid <= count; ++pid) ASSERT_EQ(tab_fields(lines[pid - 1])[2], std::to_string(pid));
+    for (DWORD pid = 1; pid <= count; ++pid)
+        ASSERT_EQ(tab_fields(lines[pid - 1])[2], std::to_string(pid));
     EXPECT_EQ(fake_open_handles(), 0);
 }
 
@@ -190,7 +192,8 @@ TEST_F(ProcessScan, ControlBytesAreMatchedAsWhiteSpaceAndShownAsQuestionMarks) {
 
 TEST_F(ProcessScan, SteadyProcessTableIsListedOncePerScan) {
     std::vector<fake_process> table;
-    for (DWORD pid = 1; pid <= 5000; ++pid) table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
+    for (DWORD pid = 1; pid <= 5000; ++pid)
+        table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
     (void)scan("other.exe");
     fake_reset();

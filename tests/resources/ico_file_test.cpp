@@ -10,7 +10,9 @@
 
 namespace {
 
-unsigned read16(const std::vector<unsigned char>& bytes, size_t at) { return bytes[at] | bytes[at + 1] << 8; }
+unsigned read16(const std::vector<unsigned char>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8;
+}
 unsigned read32(const std::vector<unsigned char>& bytes, size_t at) {
     return read16(bytes, at) | read16(bytes, at + 2) << 16;
 }

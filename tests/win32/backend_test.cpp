@@ -13,7 +13,7 @@
 
 namespace {
 
-const int LOAD_TOLERANCE = 2;  // percent; the system's load moves on its own
+const int LOAD_TOLERANCE = 2;                         // percent; the system's load moves on its own
 const SIZE_T CHILD_TOUCHED_BYTES = 16 * 1024 * 1024;  // as named_child.cpp
 const DWORD CHILD_START_WAIT_MS = 10000;
 // Handle values are multiples of 4; a test process holds far fewer.

@@ -35,12 +35,14 @@ protected:
         ASSERT_NE(program, nullptr) << "cannot open " << PROGRAM << ": " << GetLastError();
     }
     void TearDown() override {
-        if (program) FreeLibrary(program);
+        if (program)
+            FreeLibrary(program);
     }
 
     std::string resource_bytes(LPCSTR name, LPCSTR type) {
         HRSRC found = FindResourceA(program, name, type);
-        if (!found) return std::string();
+        if (!found)
+            return std::string();
         const char* data = static_cast<const char*>(LockResource(LoadResource(program, found)));
         return std::string(data, SizeofResource(program, found));
     }
@@ -98,8 +100,8 @@ TEST(ProgramVersion, IsOnePointOhPointOhPoint96InUsEnglishWithItsTexts) {
     EXPECT_EQ(fixed->dwProductVersionLS, OH_POINT_96);
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x409);  // US English
     EXPECT_EQ(translation[1], 1252);
