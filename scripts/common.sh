@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the package lists are read by the scripts that source this
 # Shared by scripts/run and scripts/test: sourced, not run.
 
 # Runs a command and shows its output only when it fails.
@@ -33,11 +34,12 @@ ensure_packages() {
 }
 
 # fluid: FLTK's CMake configuration refuses to load without it.
-BUILD_PACKAGES=(g++ make cmake git libfltk1.3-dev fluid)
+BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid)
 # kelda-log's tests: xmllint reads the SVG back, promtool (in prometheus)
 # checks the metrics file, the node exporter serves it and curl scrapes it.
 # clang and its runtime build the libFuzzer targets.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps
+# clang-format and shellcheck check the layout (scripts/check-style).
+TEST_PACKAGES=(clang-format shellcheck libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps
   libxml2-utils prometheus prometheus-node-exporter curl clang libclang-rt-14-dev)
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: cpack finds the programs
 # to pass to dpkg-shlibdeps with it.

@@ -1,3 +1,5 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2034  # KELDA_LOG and WORK are read by the scripts that source this
 # Shared by the kelda-log scripts: sourced, not run (the ".bash" keeps it out
 # of the tests). A scratch folder, and probes: copies of sleep under names
 # of their own, so no other process on the machine is recorded with them.

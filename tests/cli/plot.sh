@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # kelda-log plot on logs of both formats, several run blocks, a line that is
 # no log line and a torn last line: the SVG parses as XML, has a polyline a
 # process with a point a sample, a legend of name and pid, and a title with

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # kelda-log record --prometheus: the metrics file passes promtool, and
 # Debian's node exporter, with its textfile collector pointed at a scratch
 # folder and listening on a free loopback port, serves our metrics with the
@@ -10,7 +11,8 @@ NAME="kelda-log-probe-$$ \"q\"\\x"
 start_probe "$NAME"
 mkdir textfile
 "$KELDA_LOG" record "$NAME" -i 1 -n 2 --prometheus textfile/kelda.prom || fail "record ended with status $?"
-[ -z "$(ls textfile | grep -v '^kelda.prom$' || true)" ] || fail "left behind in the folder: $(ls textfile)"
+left=(textfile/*)
+[ "${left[*]}" = textfile/kelda.prom ] || fail "left behind in the folder: ${left[*]}"
 promtool check metrics < textfile/kelda.prom || fail "promtool rejects the metrics: $(cat textfile/kelda.prom)"
 
 escaped_name="kelda-log-probe-$$ \\\"q\\\"\\\\x"

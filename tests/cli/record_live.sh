@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # kelda-log record against the real /proc: a probe recorded for three ticks
 # in the window program's table format; Ctrl+C and SIGTERM end it after the
 # tick in progress, and it sleeps without waking between ticks; bad

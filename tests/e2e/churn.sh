@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Churn: processes of the logged name start and end at some hundreds a
 # second for a minute while the real program logs every second. Every line
 # is whole and in the table format, every process id logged was one of ours,
@@ -23,7 +24,10 @@ spawn_forever() {
   done >> spawned
 }
 
-descriptors() { ls "/proc/$KELDA_PID/fd" | wc -l; }
+descriptors() {
+  local open=("/proc/$KELDA_PID/fd"/*)
+  echo "${#open[@]}"
+}
 
 stop_spawners() {
   # An empty list would make wait wait for every job, the window manager too.

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Shared by the end-to-end tests: sourced, not run. Drives the built program
 # on a virtual display of its own with a window manager, as on a desktop.
 
@@ -35,6 +36,7 @@ start_window_manager() {
   fail "the window manager did not start"
 }
 
+# shellcheck disable=SC2120  # the smoke test passes the toolkit's own options
 start_kelda() {
   "$KELDA" "$@" &
   KELDA_PID=$!
@@ -42,8 +44,10 @@ start_kelda() {
 
 # Starts the program under the window manager, sets a tick every second and
 # presses Start; `monitor` is then the monitor window's id.
+# shellcheck disable=SC2034  # `monitor` is read by the scripts that source this
 start_monitor_ticking_every_second() {
   start_window_manager
+  # shellcheck disable=SC2119
   start_kelda
   local setup
   setup=$(visible_window "KELDA - setup")

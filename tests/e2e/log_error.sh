@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # A log file that cannot be written: the error box, once per tick; after OK
 # the user can still reach the logging switch and turn the boxes off.
 source "$(dirname "$0")/driver.sh"

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The real program with things in the log file's place that are not regular
 # files: a FIFO without a reader (the open must not wait), a FIFO whose
 # reader stops reading and then goes away (no write may wait on it or end the

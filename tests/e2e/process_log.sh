@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Logging a real process by a typed name: one CR LF line per tick under the
 # table header, with the child's name and pid and a working set close to its
 # VmRSS.

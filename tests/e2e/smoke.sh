@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The built program as a user meets it: the setup window alone, Return
 # starts monitoring, Quit ends it, toolkit options are not interpreted.
 source "$(dirname "$0")/driver.sh"

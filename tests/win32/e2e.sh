@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # KELDA.exe under wine, driven as a user would: the setup window, Start, the
 # monitor window logging a console program of ours by its file name, the
 # error box for a log file that cannot be written, and Quit.
@@ -10,7 +11,7 @@ source "$(dirname "$0")/../e2e/driver.sh"
 # The first window of a wine program can take many seconds on a busy
 # machine; after that, windows come as quickly as natively.
 start_kelda() {
-  wine "$KELDA" "$@" &
+  wine "$KELDA" &
   KELDA_PID=$!
   for _ in $(seq 600); do
     xdotool search --onlyvisible --name '^KELDA - setup$' >/dev/null 2>&1 && return 0
