@@ -9,87 +9,15 @@
 # CACHE; every run works on a copy of its own.
 set -euo pipefail
 
-SUITE=bookworm
-CACHE=/var/cache/kelda-chroot
-BASE=$CACHE/$SUITE-minbase
-
-# Runs the rest on a virtual display of its own; the program inside the root
-# reaches it through the X server's abstract socket, which a chroot shares.
-if [ -z "${KELDA_CHROOT_DISPLAY:-}" ]; then
-  export KELDA_CHROOT_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
+source "$(dirname "$0")/fresh_root.bash"
 DEB=$(realpath "$1")
-WORK=$(mktemp -d /var/tmp/kelda-chroot.XXXXXX)
-ROOT=$WORK/root
-KELDA_PID=
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-cleanup() {
-  [ -n "$KELDA_PID" ] && kill "$KELDA_PID" 2>/dev/null
-  wait 2>/dev/null || true
-  mountpoint -q "$ROOT/proc" && umount "$ROOT/proc"
-  mountpoint -q "$ROOT/proc" || rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM  # so that a stopped run still unmounts and tidies up
-
-# The mirror of the plain suite that this machine's apt uses, from one-line
-# sources.list entries or deb822 .sources stanzas.
-debian_mirror() {
-  local lists=() sources=()
-  shopt -s nullglob
-  lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
-  sources=(/etc/apt/sources.list.d/*.sources)
-  shopt -u nullglob
-  {
-    [ ${#lists[@]} -gt 0 ] && awk -v suite="$SUITE" '
-      $1 == "deb" { sub(/ \[[^]]*\]/, ""); split($0, f, /[ \t]+/); if (f[3] == suite) print f[2] }' "${lists[@]}"
-    [ ${#sources[@]} -gt 0 ] && awk -v suite="$SUITE" '
-      function flush() { if (is_deb && has_suite && uri != "") print uri; is_deb = has_suite = 0; uri = "" }
-      /^[ \t]*$/ { flush(); next }
-      /^Types:/ { for (i = 2; i <= NF; ++i) if ($i == "deb") is_deb = 1 }
-      /^URIs:/ { uri = $2 }
-      /^Suites:/ { for (i = 2; i <= NF; ++i) if ($i == suite) has_suite = 1 }
-      END { flush() }' "${sources[@]}"
-  } 2>/dev/null | head -n 1
-}
-
-make_base_once() {
-  mkdir -p "$CACHE"
-  exec 9>"$CACHE/lock"
-  flock 9  # one debootstrap at a time; the others wait and then reuse it
-  if [ ! -d "$BASE" ]; then
-    local mirror
-    mirror=$(debian_mirror)
-    [ -n "$mirror" ] || fail "no apt source for $SUITE in /etc/apt"
-    echo "Making a minimal $SUITE root from $mirror in $BASE (once) ..."
-    rm -rf "$BASE.partial"
-    debootstrap --variant=minbase "$SUITE" "$BASE.partial" "$mirror" >"$CACHE/debootstrap.log" 2>&1 ||
-      { tail -n 20 "$CACHE/debootstrap.log" >&2; fail "debootstrap failed"; }
-    mv "$BASE.partial" "$BASE"
-  fi
-  exec 9>&-
-}
-
-in_root() {
-  chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"
-}
 
 installed_packages() {
+  # shellcheck disable=SC2016  # dpkg-query's own field names
   in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort
 }
 
-make_base_once
-cp -a "$BASE" "$ROOT"
-cp -L /etc/resolv.conf "$ROOT/etc/resolv.conf"
-mount -t proc proc "$ROOT/proc"
+make_fresh_root
 cp "$DEB" "$ROOT/tmp/"
 package_file=/tmp/$(basename "$DEB")
 
@@ -98,7 +26,7 @@ before=$(installed_packages)
 in_root apt-get install -y -q --no-install-recommends "$package_file" >"$WORK/install.log" 2>&1 ||
   { cat "$WORK/install.log" >&2; fail "apt-get install $package_file"; }
 pulled=$(comm -13 <(echo "$before") <(installed_packages))
-echo "apt installed: $(echo $pulled)"
+echo "apt installed: ${pulled//$'\n'/ }"
 
 # Everything apt pulled in is kelda or what kelda depends on, directly or
 # through a dependency, and nothing that is only recommended or suggested.
@@ -111,18 +39,8 @@ grep -qx kelda <<<"$pulled" || fail "kelda is not installed"
 
 # The program starts from its menu entry's command and shows its setup window.
 command=$(sed -n 's/^Exec=//p' "$ROOT/usr/share/applications/kelda.desktop")
-cp "$XAUTHORITY" "$ROOT/tmp/xauthority"
-chroot "$ROOT" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority \
-  $command >"$WORK/kelda.out" 2>&1 &
-KELDA_PID=$!
-setup=
-for _ in $(seq 100); do
-  setup=$(xdotool search --onlyvisible --name '^KELDA - setup$' 2>/dev/null | head -n 1 || true)
-  [ -n "$setup" ] && break
-  kill -0 "$KELDA_PID" 2>/dev/null || { cat "$WORK/kelda.out" >&2; fail "kelda ended at start"; }
-  sleep 0.1
-done
-[ -n "$setup" ] || fail "no setup window"
+start_in_root_on_display "exec $command"
+setup=$(wait_for_setup_window 10)
 geometry=$(xdotool getwindowgeometry "$setup" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "330x80" ] || fail "the setup window is $geometry, not 330x80"
 xdotool mousemove --window "$setup" 285 60 click 1  # Quit
@@ -159,7 +77,7 @@ in_root dpkg-query -L kelda >"$WORK/kelda.files"
 in_root apt-get purge -y -q kelda >"$WORK/purge.log" 2>&1 || { cat "$WORK/purge.log" >&2; fail "apt-get purge kelda"; }
 in_root dpkg-query -W kelda >/dev/null 2>&1 && fail "dpkg still knows kelda after the purge"
 while read -r path; do
-  [ -n "$path" ] && [ "$path" != "/." ] || continue
+  if [ -z "$path" ] || [ "$path" = "/." ]; then continue; fi
   if [ -d "$ROOT$path" ] && [ ! -L "$ROOT$path" ]; then
     [ -n "$(ls -A "$ROOT$path")" ] || fail "empty directory $path left behind"
   elif [ -e "$ROOT$path" ] || [ -L "$ROOT$path" ]; then
