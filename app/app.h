@@ -30,6 +30,9 @@ extern Fl_Input* process_name_input;
 extern double refresh_interval;
 constexpr double FIRST_TICK_DELAY = 0.2;
 
+// The label size of every window and widget but the graph's scale labels.
+constexpr int LABEL_SIZE = 12;
+
 constexpr int HELP_TEXT_SIZE = 8192;
 extern char help_text[HELP_TEXT_SIZE];
 

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "kelda_version.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -12,7 +14,7 @@ static constexpr std::string_view HELP_PIECES[] = {
     "<h1 style=\"text-align: center;\">KELDA</h1>",
 
     "<div style=\"text-align: center;\">"
-    "version 1.0<br>"
+    "version " KELDA_SHOWN_VERSION "<br>"
     "by Telvarin 2006<br>"
     "<small><i>telvarin@example.org</i></small><br>"
     "<small><i>kelda@example.org</i></small><br>"

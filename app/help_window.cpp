@@ -7,7 +7,6 @@ Fl_Double_Window* help_window;
 Fl_Help_View* help_view;
 char help_text[HELP_TEXT_SIZE];
 
-static const int LABEL_SIZE = 12;
 // Pale yellow, RGB 255, 255, 127 in the toolkit's colour cube. The viewer
 // takes its page background from the widget colour each time it lays out the
 // document, so this must be set before the first Help press loads the text.

@@ -1,11 +1,12 @@
 #include "app/app.h"
 
+#include "kelda_version.h"
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 
 Fl_Double_Window* info_window;
 
-static const int LABEL_SIZE = 12;
 static const int TITLE_SIZE = 16;
 // Orange, RGB 255, 109, 0 in the toolkit's colour cube.
 static const Fl_Color TITLE_COLOUR = 91;
@@ -21,7 +22,7 @@ Fl_Double_Window* make_info_window() {
     title->labelsize(TITLE_SIZE);
     title->labelcolor(TITLE_COLOUR);
 
-    Fl_Box* version = new Fl_Box(10, 65, 335, 25, "version 1.0   -  by Telvarin 2006");
+    Fl_Box* version = new Fl_Box(10, 65, 335, 25, "version " KELDA_SHOWN_VERSION "   -  by Telvarin 2006");
     version->labelsize(LABEL_SIZE);
 
     Fl_Box* freeware =

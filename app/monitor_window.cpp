@@ -2,6 +2,8 @@
 #include "graph/load_history.h"
 #include "graph/scale.h"
 
+#include "kelda_version.h"
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Chart.H>
@@ -19,7 +21,6 @@ Fl_Check_Button* log_switch;
 Fl_Check_Button* tab_switch;
 Fl_Input* process_name_input;
 
-static const int LABEL_SIZE = 12;
 static const int SCALE_LABEL_SIZE = 10;
 static const int INPUT_TEXT_SIZE = 12;
 // The chart starts unzoomed: its full height spans 0 to 100 % load.
@@ -48,7 +49,7 @@ static void add_button(int y, const char* text, Fl_Callback* callback) {
 }
 
 Fl_Window* make_monitor_window() {
-    Fl_Window* window = new Fl_Window(500, 340, "KELDA - 1.0");
+    Fl_Window* window = new Fl_Window(500, 340, "KELDA - " KELDA_SHOWN_VERSION);
     window->labelsize(LABEL_SIZE);
 
     load_chart = new Fl_Chart(35, 35, 460, 200);

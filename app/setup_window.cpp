@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "graph/refresh_interval.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -8,13 +9,9 @@
 
 Fl_Window* setup_window;
 Fl_Value_Slider* interval_slider;
-double refresh_interval = 20.0;
+double refresh_interval = DEFAULT_INTERVAL_SECONDS;
 
-static const int LABEL_SIZE = 12;
 static const int SLIDER_VALUE_SIZE = 14;
-static const double SHORTEST_INTERVAL = 1.0;
-static const double LONGEST_INTERVAL = 60.0;
-static const double DEFAULT_INTERVAL = 20.0;
 
 static Fl_Button* add_button(Fl_Button* button, Fl_Callback* callback) {
     button->labelsize(LABEL_SIZE);
@@ -32,9 +29,9 @@ Fl_Window* make_setup_window() {
     interval_slider->labelsize(LABEL_SIZE);
     interval_slider->textfont(FL_HELVETICA_BOLD);
     interval_slider->textsize(SLIDER_VALUE_SIZE);
-    interval_slider->bounds(SHORTEST_INTERVAL, LONGEST_INTERVAL);
+    interval_slider->bounds(SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS);
     interval_slider->precision(0);
-    interval_slider->value(DEFAULT_INTERVAL);
+    interval_slider->value(DEFAULT_INTERVAL_SECONDS);
 
     add_button(new Fl_Return_Button(10, 50, 70, 20, "Start"), start_cb)->take_focus();
     // Taking the focus in a window not yet shown makes the toolkit forget the

@@ -63,7 +63,7 @@ static bool parse_record_option(int argc, const char* const* argv, int& k, comma
         long seconds = 0;
         if (!(value = option_value(argc, argv, k, error)))
             return false;
-        if (!read_count(value, MIN_INTERVAL_SECONDS, MAX_INTERVAL_SECONDS, seconds)) {
+        if (!read_count(value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
             error = "the interval must be a whole number of seconds from 1 to 60, not \"" + std::string(value) + "\"";
             return false;
         }

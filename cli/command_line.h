@@ -1,11 +1,10 @@
 // What kelda-log was asked to do, read from its arguments.
 #pragma once
 
+#include "graph/refresh_interval.h"
+
 #include <string>
 
-constexpr int MIN_INTERVAL_SECONDS = 1;
-constexpr int MAX_INTERVAL_SECONDS = 60;
-constexpr int DEFAULT_INTERVAL_SECONDS = 20;
 // The status for arguments that make no sense, as most commands use.
 constexpr int USAGE_STATUS = 2;
 extern const char USAGE_TEXT[];

@@ -1,6 +1,7 @@
 #include "cli/log_reader.h"
 
 #include "proclog/log_file.h"
+#include "proclog/log_line.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,14 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-// "YYYY-MM-DD HH:MM:SS"
-static const size_t TIMESTAMP_LENGTH = 19;
 static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
 static const char COLUMN_GAP[] = "  ";
-static const size_t COLUMN_GAP_LENGTH = 2;
-static const size_t NAME_COLUMN_WIDTH = 24;
-static const size_t PID_COLUMN_WIDTH = 10;
-static const size_t MAX_KILOBYTE_DIGITS = 20;
 static const long long SECONDS_PER_DAY = 86400;
 static const char LINE_END[] = "\r\n";
 

@@ -60,6 +60,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "kelda-log writes the same log without a display, draws a log as an SVG"
   "picture, and keeps the current figures in a file for the Prometheus node"
   "exporter's textfile collector.")
+set(CPACK_PACKAGE_VERSION ${KELDA_RELEASE_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

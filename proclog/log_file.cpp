@@ -3,16 +3,18 @@
 #include "platform/system_services.h"
 #include "proclog/process_scan.h"
 
+#include "kelda_version.h"
+
 #include <cstdio>
 #include <cstring>
 
 const char LOG_FILE_NAME[] = "kelda.log";
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
 const char* log_file_path = LOG_FILE_NAME;
-const char TABLE_HEADER[] = "KELDA 1.0  - Log File\r\n"
+const char TABLE_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  - Log File\r\n"
                             "time                 process name              process id  memory size (kb)\r\n"
                             "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER[] = "KELDA 1.0  log File\r\n"
+const char TAB_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  log File\r\n"
                           "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
 bool log_header_pending = true;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-const char TABLE_LINE_FORMAT[] = "%s  %-24s  %-10u  %llu\r\n";
+const char TABLE_LINE_FORMAT[] = "%s  %-*s  %-*u  %llu\r\n";
 const char TAB_LINE_FORMAT[] = "%s\t%s\t%u\t%llu\r\n";
 
 static const char CONTROL_REPLACEMENT = '?';
@@ -22,9 +22,12 @@ size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const
     for (; length < PROCESS_NAME_SIZE - 1 && process_name[length] != '\0'; ++length)
         shown_name[length] = is_control_byte(process_name[length]) ? CONTROL_REPLACEMENT : process_name[length];
     shown_name[length] = '\0';
-    const int written =
-        std::snprintf(line, sizeof line, tab_separated ? TAB_LINE_FORMAT : TABLE_LINE_FORMAT, timestamp, shown_name,
-                      static_cast<unsigned>(pid), static_cast<unsigned long long>(kilobytes));
+    const unsigned id = pid;
+    const unsigned long long size = kilobytes;
+    const int written = tab_separated
+                            ? std::snprintf(line, sizeof line, TAB_LINE_FORMAT, timestamp, shown_name, id, size)
+                            : std::snprintf(line, sizeof line, TABLE_LINE_FORMAT, timestamp, NAME_COLUMN_WIDTH,
+                                            shown_name, PID_COLUMN_WIDTH, id, size);
     if (written < 0)
         return 0;
     return static_cast<size_t>(written) < sizeof line ? static_cast<size_t>(written) : sizeof line - 1;

@@ -5,7 +5,17 @@
 #include <cstdint>
 
 constexpr int PROCESS_NAME_SIZE = 260;
+// "YYYY-MM-DD HH:MM:SS" and its terminator.
 constexpr int TIMESTAMP_SIZE = 20;
+constexpr int TIMESTAMP_LENGTH = TIMESTAMP_SIZE - 1;
+
+// The table format: each column padded to its width and two blanks before
+// the next, so the columns stand under the header's titles. A longer name is
+// written whole and pushes the rest to the right. The reader of the log
+// takes its columns from these too.
+constexpr int COLUMN_GAP_LENGTH = 2;
+constexpr int NAME_COLUMN_WIDTH = 24;
+constexpr int PID_COLUMN_WIDTH = 10;
 extern const char TABLE_LINE_FORMAT[];
 extern const char TAB_LINE_FORMAT[];
 
@@ -13,8 +23,8 @@ extern const char TAB_LINE_FORMAT[];
 // 10-digit process id, a 20-digit size, its CR LF and a terminator.
 constexpr int MAX_PROCESS_ID_DIGITS = 10;
 constexpr int MAX_KILOBYTE_DIGITS = 20;
-constexpr int LOG_LINE_SIZE =
-    (TIMESTAMP_SIZE - 1) + 2 + (PROCESS_NAME_SIZE - 1) + 2 + MAX_PROCESS_ID_DIGITS + 2 + MAX_KILOBYTE_DIGITS + 2 + 1;
+constexpr int LOG_LINE_SIZE = TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH + (PROCESS_NAME_SIZE - 1) + COLUMN_GAP_LENGTH +
+                              MAX_PROCESS_ID_DIGITS + COLUMN_GAP_LENGTH + MAX_KILOBYTE_DIGITS + 2 + 1;
 
 // Forms the line, with a time stamp of TIMESTAMP_SIZE - 1 characters, in the table or the tab-separated format into
 // `line` (LOG_LINE_SIZE bytes) and returns its length. The name is shown as it is, except that its control bytes appear

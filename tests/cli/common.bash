@@ -5,6 +5,7 @@
 # of their own, so no other process on the machine is recorded with them.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../log_header.bash"
 
 KELDA_LOG=$(realpath "$1")
 WORK=$(mktemp -d)

@@ -7,17 +7,17 @@
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 
-TABLE_HEADER=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
-TAB_HEADER=$'KELDA 1.0  log File\r\ntime\tprocess name\tprocess id\tmemory size (KB)\r\n'
+write_log_header table table_header
+write_log_header tab tab_header
 {
-  printf '%s' "$TABLE_HEADER"
+  cat table_header
   printf '%s  %-24s  %-10u  %d\r\n' \
     "2026-12-12 21:50:00" "My Tool" 4242 1024 \
     "2026-12-12 21:50:00" "a<b>&c" 77 5000 \
     "2026-12-12 21:50:20" "My Tool" 4242 2048 \
     "2026-12-12 21:50:20" "a<b>&c" 77 5100
   printf 'not a log line\r\n'
-  printf '%s' "$TAB_HEADER"
+  cat tab_header
   printf '%s\t%s\t%u\t%d\r\n' \
     "2026-12-12 23:10:00" "My Tool" 5151 900000 \
     "2026-12-12 23:10:20" "My Tool" 5151 1200000 \
@@ -64,7 +64,7 @@ xmllint --noout kelda.svg || fail "kelda.svg is not well-formed XML"
 [ "$(xmllint --xpath "string(//*[local-name()='g'][@class='legend']/*[local-name()='text'])" kelda.svg)" = "$NAME ($PROBE_PID)" ] ||
   fail "kelda.svg does not show the probe"
 
-printf '%s' "$TABLE_HEADER" > empty.log
+cp table_header empty.log
 status=0
 "$KELDA_LOG" plot empty.log 2>err || status=$?
 [ "$status" -eq 1 ] || fail "a log without lines: status $status, expected 1"

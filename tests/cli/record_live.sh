@@ -20,9 +20,7 @@ cd "$WORK"
 "$KELDA_LOG" record "$NAME" -i 1 -n 3 -o "$WORK/three.log" || fail "record ended with status $?"
 [ ! -e kelda.log ] || fail "-o was not followed: kelda.log was written"
 
-expected_header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
-cmp -s <(head -c ${#expected_header} three.log) <(printf '%s' "$expected_header") ||
-  fail "header differs: $(head -n 3 three.log | od -c | head)"
+starts_with_log_header three.log table || fail "header differs: $(head -n 3 three.log | od -c | head)"
 lines=$(tail -n +4 three.log)
 count=$(printf '%s\n' "$lines" | grep -c . || true)
 [ "$count" -eq 3 ] || fail "expected 3 lines, one a tick, got $count: $lines"
@@ -67,7 +65,7 @@ for signal in INT TERM; do
   wait "$recorder" || status=$?
   EXTRA_PIDS=
   [ "$status" -eq 0 ] || fail "SIG$signal: exit status $status, expected 0"
-  [ "$(head -n 1 "$WORK/$signal.log")" = $'KELDA 1.0  log File\r' ] || fail "SIG$signal: not the tab header"
+  starts_with_log_header "$WORK/$signal.log" tab || fail "SIG$signal: not the tab header"
   [ "$(wc -l < "$WORK/$signal.log")" -eq 3 ] || fail "SIG$signal: expected the header and one tick: $(cat "$WORK/$signal.log")"
 done
 

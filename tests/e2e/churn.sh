@@ -62,8 +62,7 @@ kill -0 "$KELDA_PID" 2>/dev/null || fail "the program ended during the churn"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 
-header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
-cmp -s <(head -c ${#header} kelda.log) <(printf '%s' "$header") || fail "the log does not start with the header"
+starts_with_log_header kelda.log table || fail "the log does not start with the header"
 [ "$(tail -c 1 kelda.log | od -An -c | tr -d ' ')" = '\n' ] || fail "the log ends in a piece of a line"
 pattern="^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})  $(printf '%-24s' "$NAME")  ([0-9]+) *  [0-9]+"$'\r'"\$"
 sort -u spawned > spawned.sorted

@@ -3,6 +3,7 @@
 # on a virtual display of its own with a window manager, as on a desktop.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../log_header.bash"
 
 # Re-runs the calling script on a display of its own, so that no other test's
 # windows take the focus.

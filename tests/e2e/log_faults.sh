@@ -67,10 +67,9 @@ expect_logging "a link to /dev/full"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 
-header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
 line_pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$NAME")  $(printf '%-10s' "$CHILD_PID")  [0-9]+"$'\r'"\$"
 for log in kelda.log.1 kelda.log.2 kelda.log; do
-  cmp -s <(head -c ${#header} "$log") <(printf '%s' "$header") || fail "$log does not start with the header"
+  starts_with_log_header "$log" table || fail "$log does not start with the header"
   [ "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n' ] || fail "$log ends in a piece of a line"
   lines=0
   while IFS= read -r line; do

@@ -77,9 +77,7 @@ click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 
 [ -f kelda.log ] || fail "no kelda.log was written"
-expected_header=$'KELDA 1.0  - Log File\r\ntime                 process name              process id  memory size (kb)\r\n-------------------  ------------------------  ----------  ----------------\r\n'
-cmp -s <(head -c ${#expected_header} kelda.log) <(printf '%s' "$expected_header") ||
-  fail "header differs: $(head -n 3 kelda.log | od -c)"
+starts_with_log_header kelda.log table || fail "header differs: $(head -n 3 kelda.log | od -c)"
 [ "$(grep -c '^KELDA' kelda.log)" -eq 1 ] || fail "the header was written more than once"
 lines=$(tail -n +4 kelda.log)
 count=$(printf '%s\n' "$lines" | grep -c . || true)
