@@ -5,7 +5,6 @@
 class Fl_Widget;
 class Fl_Window;
 class Fl_Double_Window;
-class Fl_Value_Slider;
 class Fl_Chart;
 class Fl_Box;
 class Fl_Check_Button;
@@ -16,7 +15,6 @@ extern Fl_Double_Window* info_window;
 extern Fl_Double_Window* help_window;
 extern Fl_Help_View* help_view;
 extern Fl_Window* setup_window;
-extern Fl_Value_Slider* interval_slider;
 extern Fl_Window* monitor_window;
 extern Fl_Chart* load_chart;
 extern Fl_Box* caption_label;
@@ -34,7 +32,6 @@ constexpr double FIRST_TICK_DELAY = 0.2;
 constexpr int LABEL_SIZE = 12;
 
 constexpr int HELP_TEXT_SIZE = 8192;
-extern char help_text[HELP_TEXT_SIZE];
 
 // Start-up up to the event loop: the look, the four windows, the setup window
 // shown. Kept apart from the loop so that tests can run it in-process.
@@ -56,6 +53,9 @@ void show_help_cb(Fl_Widget*, void*);
 void show_info_cb(Fl_Widget*, void*);
 void log_switch_cb(Fl_Widget*, void*);
 
+// Begins the run's log and arms the first refresh tick, FIRST_TICK_DELAY
+// from now.
+void start_refresh_cycle();
 // The timeout handler behind the graph: samples, redraws, rescales,
 // relabels, logs and re-arms itself every refresh_interval seconds.
 void refresh_tick(void*);

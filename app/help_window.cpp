@@ -5,7 +5,9 @@
 
 Fl_Double_Window* help_window;
 Fl_Help_View* help_view;
-char help_text[HELP_TEXT_SIZE];
+// The document is built here on the first Help press; the viewer keeps a
+// copy of its own.
+static char help_text[HELP_TEXT_SIZE];
 
 // Pale yellow, RGB 255, 255, 127 in the toolkit's colour cube. The viewer
 // takes its page background from the widget colour each time it lays out the

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Loads are stored around the 50 % line, the chart's centre.
 static const double LOAD_OFFSET = 50.0;
@@ -94,12 +95,18 @@ static void set_caption() {
     replace_label(caption_label, text);
 }
 
+// The run's log file, in the current folder; Start begins it afresh.
+static log_file process_log{LOG_FILE_NAME};
+// Kept from tick to tick, so that a steady table needs no new room.
+static std::vector<process_record> tick_records;
+
 // The name and the format are read at every tick; the logging switch makes
 // them read-only while it is on.
 static void log_matching_processes() {
     if (!log_switch->value())
         return;
-    if (!write_log(process_name_input->value(), tab_switch->value() != 0))
+    if (write_log(process_log, process_name_input->value(), tab_switch->value() != 0, tick_records) !=
+        log_write_result::written)
         error_box(LOG_ERROR_TEXT);
 }
 
@@ -115,6 +122,11 @@ static void arm_next_tick(std::chrono::steady_clock::time_point run_started) {
         Fl::add_timeout(refresh_interval, refresh_tick);
 }
 
+void start_refresh_cycle() {
+    process_log = log_file{LOG_FILE_NAME};
+    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+}
+
 void refresh_tick(void*) {
     // The monitor window was closed while the help or info window stayed up.
     if (!monitor_window->shown())
@@ -125,20 +137,19 @@ void refresh_tick(void*) {
     int entries = history_count;
     refill_chart(entries);
     load_chart->redraw();
-    if (history_count < HISTORY_SIZE)
-        ++history_count;
+    raise_history_count();
 
     // The first expiry fills the graph with samples taken back to back; only
     // the innermost run zooms, labels, logs and re-arms the timer.
     if (history_count <= BURST_LIMIT) {
         refresh_tick(nullptr);
-        elapsed_seconds = 0.0;
+        reset_elapsed_time();
         return;
     }
 
     set_scale_labels(zoom_chart());
     set_caption();
     log_matching_processes();
-    elapsed_seconds += refresh_interval;
+    add_elapsed_time(refresh_interval);
     arm_next_tick(run_started);
 }

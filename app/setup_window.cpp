@@ -8,7 +8,8 @@
 #include <FL/Fl_Window.H>
 
 Fl_Window* setup_window;
-Fl_Value_Slider* interval_slider;
+// Read only when Start is pressed.
+static Fl_Value_Slider* interval_slider;
 double refresh_interval = DEFAULT_INTERVAL_SECONDS;
 
 static const int SLIDER_VALUE_SIZE = 14;
@@ -49,5 +50,5 @@ void start_cb(Fl_Widget*, void*) {
     refresh_interval = interval_slider->value();
     monitor_window->show();
     setup_window->hide();
-    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+    start_refresh_cycle();
 }

@@ -53,11 +53,11 @@ BENCHMARK(platform_pass)->Arg(0)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillise
 void scan_no_match(benchmark::State& state) {
     sleeping_children children(static_cast<int>(state.range(0)));
     std::vector<DWORD> ids(ID_ROOM);
-    std::string text;
+    std::vector<process_record> records;
     for (auto _ : state) {
-        text.clear();
-        scan_processes(NO_SUCH_NAME, text, false);
-        benchmark::DoNotOptimize(text.data());
+        records.clear();
+        scan_processes(NO_SUCH_NAME, records);
+        benchmark::DoNotOptimize(records.data());
     }
     state.counters["processes"] = static_cast<double>(list_processes(ids));
 }

@@ -8,6 +8,7 @@
 // kelda_scan_compare --count ours|limit NAME   (run by itself under callgrind)
 #include "limit_scan.h"
 #include "outside_tools.h"
+#include "proclog/log_line.h"
 #include "proclog/process_scan.h"
 #include "sleeping_children.h"
 
@@ -47,9 +48,16 @@ double thread_cpu_ms() {
     return static_cast<double>(now.tv_sec) * MS_PER_SECOND + static_cast<double>(now.tv_nsec) / NS_PER_MS;
 }
 
+// What a tick of the window program makes: the records and their lines.
+static void scan_and_form_lines(const char* name, std::vector<process_record>& records, std::string& log_text) {
+    scan_processes(name, records);
+    append_log_lines(log_text, records, false);
+}
+
 void scan_ours() {
+    std::vector<process_record> records;
     std::string log_text;
-    scan_processes(typed_name.c_str(), log_text, false);
+    scan_and_form_lines(typed_name.c_str(), records, log_text);
     if (log_text.empty())
         std::fprintf(stderr, "our scan did not find %s\n", typed_name.c_str());
 }
@@ -98,11 +106,11 @@ double quantile(std::vector<double> samples, double fraction) {
 
 // The function callgrind counts is entered once, after a warm-up scan that
 // has filled the caches, grown the buffers and bound the library calls, as in
-// a long run. It calls the scan and nothing else, and the empty statement
+// a long run. It scans and forms the lines, as a tick does, and the empty statement
 // after the call keeps it from becoming a jump that callgrind would not see
 // return.
-[[gnu::noinline]] void counted_scan_ours(std::string& log_text) {
-    scan_processes(typed_name.c_str(), log_text, false);
+[[gnu::noinline]] void counted_scan_ours(std::vector<process_record>& records, std::string& log_text) {
+    scan_and_form_lines(typed_name.c_str(), records, log_text);
     asm volatile("" ::: "memory");
 }
 [[gnu::noinline]] int counted_scan_limit(unsigned long long& resident_pages) {
@@ -113,12 +121,14 @@ double quantile(std::vector<double> samples, double fraction) {
 
 int count_one_scan(const char* which, const char* name) {
     typed_name = name;
+    std::vector<process_record> records;
     std::string log_text;
     unsigned long long resident_pages = 0;
     if (std::strcmp(which, "ours") == 0) {
-        scan_processes(name, log_text, false);
+        scan_and_form_lines(name, records, log_text);
+        records.clear();
         log_text.clear();
-        counted_scan_ours(log_text);
+        counted_scan_ours(records, log_text);
         return log_text.empty() ? 1 : 0;
     }
     (void)limit_scan(name, resident_pages);

@@ -1,6 +1,5 @@
 #include "cli/prometheus_file.h"
 
-#include "cli/log_reader.h"
 #include "cli/text_escape.h"
 
 #include <cstdint>
@@ -11,25 +10,16 @@ static const char LOAD_METRIC[] = "# HELP kelda_memory_load_percent Physical mem
 static const char WORKING_SET_METRIC[] =
     "# HELP kelda_process_working_set_bytes Working set (resident memory) of each process with the recorded name.\n"
     "# TYPE kelda_process_working_set_bytes gauge\n";
-static const uint64_t BYTES_PER_KILOBYTE = 1024;
 static const int NUMBER_SIZE = 32;
 
-std::string prometheus_text(double memory_load_percent, const std::string& log_lines) {
+std::string prometheus_text(double memory_load_percent, const std::vector<process_record>& records) {
     char number[NUMBER_SIZE];
     std::string text = LOAD_METRIC;
     std::snprintf(number, sizeof number, "%g", memory_load_percent);
     text += std::string("kelda_memory_load_percent ") + number + "\n";
     text += WORKING_SET_METRIC;
-    size_t start = 0;
-    for (size_t end; (end = log_lines.find('\n', start)) != std::string::npos; start = end + 1) {
-        size_t length = end - start;
-        if (length > 0 && log_lines[end - 1] == '\r')
-            --length;
-        log_record record;
-        if (parse_log_line(log_lines.substr(start, length), record) != line_kind::record)
-            continue;
-        std::snprintf(number, sizeof number, "%llu",
-                      static_cast<unsigned long long>(record.kilobytes * BYTES_PER_KILOBYTE));
+    for (const process_record& record : records) {
+        std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(record.working_set_bytes));
         text += "kelda_process_working_set_bytes{name=\"" + prometheus_label_escaped(record.name) + "\",pid=\"" +
                 std::to_string(record.pid) + "\"} " + number + "\n";
     }

@@ -2,8 +2,11 @@
 // exporter's textfile collector.
 #pragma once
 
-#include <string>
+#include "proclog/process_record.h"
 
-// The memory load and one working-set sample per line of `log_lines` (one
-// tick's lines in either format), with their HELP and TYPE lines.
-std::string prometheus_text(double memory_load_percent, const std::string& log_lines);
+#include <string>
+#include <vector>
+
+// The memory load and one working-set sample for each record of one tick,
+// with their HELP and TYPE lines.
+std::string prometheus_text(double memory_load_percent, const std::vector<process_record>& records);

@@ -10,36 +10,36 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using steady = std::chrono::steady_clock;
 
-static void publish_metrics(const command_line& options, bool log_written) {
-    // The tick's lines normally come from the log write; when it failed they
-    // may be missing, and the metrics must not claim the processes are gone.
-    std::string lines = log_text;
-    if (!log_written) {
-        lines.clear();
-        scan_processes(options.process_name.c_str(), lines, true);
-    }
-    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), lines)))
+static void publish_metrics(const command_line& options, const std::vector<process_record>& records) {
+    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), records)))
         std::fprintf(stderr, "kelda-log: can't write %s: %s\n", options.prometheus_path.c_str(), std::strerror(errno));
 }
 
-static void record_tick(const command_line& options) {
-    bool written = write_log(options.process_name.c_str(), options.tab_separated);
-    if (!written)
+static void record_tick(const command_line& options, log_file& log, std::vector<process_record>& records) {
+    const log_write_result result = write_log(log, options.process_name.c_str(), options.tab_separated, records);
+    if (result != log_write_result::written)
         std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
-    if (!options.prometheus_path.empty())
-        publish_metrics(options, written);
+    if (options.prometheus_path.empty())
+        return;
+    // A log that could not be opened was not scanned; the metrics must not
+    // claim that the processes are gone.
+    if (result == log_write_result::not_opened)
+        scan_processes(options.process_name.c_str(), records);
+    publish_metrics(options, records);
 }
 
 int run_record(const command_line& options) {
-    log_file_path = options.log_path.c_str();
+    log_file log{options.log_path};
+    std::vector<process_record> records;
     hold_stop_requests();
     const steady::duration interval = std::chrono::seconds(options.interval_seconds);
     steady::time_point due = steady::now();
     for (long tick = 1;; ++tick) {
-        record_tick(options);
+        record_tick(options, log, records);
         if (tick == options.tick_count)
             return 0;
         // Measured from when this tick was due, so the period does not

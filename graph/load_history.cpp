@@ -15,6 +15,19 @@ void push_sample(double load_minus_offset) {
     load_history[HISTORY_SIZE - 1] = load_minus_offset;
 }
 
+void raise_history_count() {
+    if (history_count < HISTORY_SIZE)
+        ++history_count;
+}
+
+void add_elapsed_time(double seconds) {
+    elapsed_seconds += seconds;
+}
+
+void reset_elapsed_time() {
+    elapsed_seconds = 0.0;
+}
+
 // Both extremes start from 0.0, the 50 % line, so the spread between them
 // always includes it; the one unwritten entry that the window reaches while
 // the history fills is 0.0 as well and cannot change the result.

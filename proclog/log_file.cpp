@@ -1,34 +1,32 @@
 #include "proclog/log_file.h"
 
 #include "platform/system_services.h"
+#include "proclog/log_line.h"
 #include "proclog/process_scan.h"
 
 #include "kelda_version.h"
 
 #include <cstdio>
-#include <cstring>
 
 const char LOG_FILE_NAME[] = "kelda.log";
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
-const char* log_file_path = LOG_FILE_NAME;
 const char TABLE_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  - Log File\r\n"
                             "time                 process name              process id  memory size (kb)\r\n"
                             "-------------------  ------------------------  ----------  ----------------\r\n";
 const char TAB_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  log File\r\n"
                           "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
-bool log_header_pending = true;
-std::string log_text;
-
 static bool write_text(std::FILE* file, const char* text, size_t length) {
     return std::fwrite(text, 1, length, file) == length;
 }
 
-bool write_log(const char* typed_name, bool tab_separated) {
+log_write_result write_log(log_file& log, const char* typed_name, bool tab_separated,
+                           std::vector<process_record>& records) {
+    records.clear();
     uint64_t size_at_open = 0;
-    std::FILE* file = open_regular_file_to_append(log_file_path, &size_at_open);
+    std::FILE* file = open_regular_file_to_append(log.path.c_str(), &size_at_open);
     if (file == nullptr)
-        return false;
+        return log_write_result::not_opened;
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been
     // cut back.
@@ -37,14 +35,13 @@ bool write_log(const char* typed_name, bool tab_separated) {
     // An empty file gets a header even when this run has written one: the
     // log was deleted or rotated away since, or a link's target was just
     // created, and lines without titles could not be read.
-    const bool header_due = log_header_pending || size_at_open == 0;
-    const char* header = tab_separated ? TAB_HEADER : TABLE_HEADER;
-    log_text.clear();
-    scan_processes(typed_name, log_text, tab_separated);
-    bool written = (!header_due || write_text(file, header, std::strlen(header))) &&
-                   write_text(file, log_text.data(), log_text.size());
+    const bool header_due = log.header_pending || size_at_open == 0;
+    scan_processes(typed_name, records);
+    std::string text = header_due ? (tab_separated ? TAB_HEADER : TABLE_HEADER) : "";
+    append_log_lines(text, records, tab_separated);
+    bool written = write_text(file, text.data(), text.size());
     if (written) {
-        log_header_pending = false;
+        log.header_pending = false;
     } else {
         // The file grows by whole headers and whole lines only, or a later
         // tick would be glued onto a piece of this one: the tick takes back
@@ -53,5 +50,5 @@ bool write_log(const char* typed_name, bool tab_separated) {
         (void)truncate_open_file(file, size_at_open);
     }
     bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return written && closed ? log_write_result::written : log_write_result::not_taken;
 }

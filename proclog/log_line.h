@@ -1,13 +1,13 @@
-// One log line: time stamp, process name, process id and memory size.
+// The log's lines: time stamp, process name, process id and memory size, in
+// the table or the tab-separated format.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "proclog/process_record.h"
+#include "proclog/timestamp.h"
 
-constexpr int PROCESS_NAME_SIZE = 260;
-// "YYYY-MM-DD HH:MM:SS" and its terminator.
-constexpr int TIMESTAMP_SIZE = 20;
-constexpr int TIMESTAMP_LENGTH = TIMESTAMP_SIZE - 1;
+#include <cstddef>
+#include <string>
+#include <vector>
 
 // The table format: each column padded to its width and two blanks before
 // the next, so the columns stand under the header's titles. A longer name is
@@ -19,6 +19,9 @@ constexpr int PID_COLUMN_WIDTH = 10;
 extern const char TABLE_LINE_FORMAT[];
 extern const char TAB_LINE_FORMAT[];
 
+// The memory size is the working set in whole kilobytes.
+constexpr int BYTES_PER_KILOBYTE_SHIFT = 10;
+
 // Room for the longest line: the table format with a 259-character name, a
 // 10-digit process id, a 20-digit size, its CR LF and a terminator.
 constexpr int MAX_PROCESS_ID_DIGITS = 10;
@@ -26,8 +29,10 @@ constexpr int MAX_KILOBYTE_DIGITS = 20;
 constexpr int LOG_LINE_SIZE = TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH + (PROCESS_NAME_SIZE - 1) + COLUMN_GAP_LENGTH +
                               MAX_PROCESS_ID_DIGITS + COLUMN_GAP_LENGTH + MAX_KILOBYTE_DIGITS + 2 + 1;
 
-// Forms the line, with a time stamp of TIMESTAMP_SIZE - 1 characters, in the table or the tab-separated format into
-// `line` (LOG_LINE_SIZE bytes) and returns its length. The name is shown as it is, except that its control bytes appear
-// as '?', so that no name can break a line or a field; only its first PROCESS_NAME_SIZE - 1 bytes are used.
-size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const char* process_name, uint32_t pid,
-                       uint64_t kilobytes, bool tab_separated);
+// Forms the record's line with its time stamp `timestamp` into `line` and
+// returns its length. The name is shown as it is, except that its control
+// bytes appear as '?', so that no name can break a line or a field.
+size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
+                       bool tab_separated);
+// Appends a line for each record, in their order.
+void append_log_lines(std::string& text, const std::vector<process_record>& records, bool tab_separated);

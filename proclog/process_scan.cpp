@@ -3,12 +3,12 @@
 #include "platform/system_services.h"
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 const char UNKNOWN_PROCESS_NAME[] = "<unknown>";
 
 static const DWORD PROCESS_ACCESS = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-static const int BYTES_PER_KILOBYTE_SHIFT = 10;
 static const int LIST_GROWTH_FACTOR = 2;
 
 // Kept from scan to scan, so that the list is not grown again every time.
@@ -49,25 +49,24 @@ static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
     (void)CloseHandle(process);
 }
 
-// Appends the process's line; a process that cannot be opened again (it may
-// have ended in between) or whose memory cannot be read gets none.
-static void append_line(DWORD pid, const char* name, std::string& log_text, bool tab_separated) {
+// Appends the process's record; a process that cannot be opened again (it
+// may have ended in between) or whose memory cannot be read gets none.
+static void append_record(DWORD pid, const char (&name)[PROCESS_NAME_SIZE], std::vector<process_record>& records) {
     HANDLE process = OpenProcess(PROCESS_ACCESS, FALSE, pid);
     if (process == nullptr)
         return;
     PROCESS_MEMORY_COUNTERS counters = {};
     if (GetProcessMemoryInfo(process, &counters, sizeof counters)) {
-        char timestamp[TIMESTAMP_SIZE];
-        make_timestamp(timestamp);
-        char line[LOG_LINE_SIZE];
-        const size_t length = format_log_line(line, timestamp, name, pid,
-                                              counters.WorkingSetSize >> BYTES_PER_KILOBYTE_SHIFT, tab_separated);
-        log_text.append(line, length);
+        process_record& record = records.emplace_back();
+        record.time = std::time(nullptr);
+        record.pid = pid;
+        std::memcpy(record.name, name, std::strlen(name) + 1);
+        record.working_set_bytes = counters.WorkingSetSize;
     }
     (void)CloseHandle(process);
 }
 
-void scan_processes(const char* typed_name, std::string& log_text, bool tab_separated) {
+void scan_processes(const char* typed_name, std::vector<process_record>& records) {
     char wanted[COMPARABLE_NAME_SIZE];
     make_comparable_name(typed_name, wanted);
     char name[PROCESS_NAME_SIZE];
@@ -76,6 +75,6 @@ void scan_processes(const char* typed_name, std::string& log_text, bool tab_sepa
         const DWORD pid = process_ids[i];
         read_process_name(pid, name);
         if (matches_comparable_name(name, wanted))
-            append_line(pid, name, log_text, tab_separated);
+            append_record(pid, name, records);
     }
 }

@@ -1,10 +1,10 @@
-// Finding the processes of one name and forming their log lines.
+// Finding the processes of one name.
 #pragma once
 
-#include "proclog/log_line.h"
 #include "proclog/name_match.h"
+#include "proclog/process_record.h"
 
-#include <string>
+#include <vector>
 
 // The first size of the process-id list. It grows, to twice its size each
 // time a list comes back full, and keeps its size for the next scan, so that
@@ -12,8 +12,6 @@
 constexpr int MAX_PROCESS_IDS = 1024;
 extern const char UNKNOWN_PROCESS_NAME[];
 
-// Appends one line to `log_text` for every running process whose name
-// matches `typed_name`, in the table or the tab-separated format.
-void scan_processes(const char* typed_name, std::string& log_text, bool tab_separated);
-// Writes the local time as "%Y-%m-%d %H:%M:%S" into `out` (TIMESTAMP_SIZE bytes).
-void make_timestamp(char* out);
+// Appends a record to `records` for every running process whose name matches
+// `typed_name`, in the order of the process list.
+void scan_processes(const char* typed_name, std::vector<process_record>& records);

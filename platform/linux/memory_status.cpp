@@ -4,7 +4,6 @@
 
 // MemTotal and MemAvailable are the first lines; the whole file is about 1.5 KB.
 static const size_t MEMINFO_READ_SIZE = 4096;
-static const uint64_t BYTES_PER_KB = 1024;
 
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     if (!status || status->dwLength != sizeof(MEMORYSTATUSEX))

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-static const uint64_t BYTES_PER_KB = 1024;
 static const uint64_t DECIMAL_BASE = 10;
 static const double FULL_LOAD_PERCENT = 100.0;
 static const char MEMINFO_TOTAL_KEY[] = "MemTotal:";

@@ -162,7 +162,6 @@ TEST(MonitorWindowBuild, ClearsTheHistoryButNotItsCount) {
 TEST_F(MonitorWindow, LogSwitchGreysAndRestoresNameAndFormatOnly) {
     process_name_input->value("notepad.exe");
     tab_switch->value(1);
-    bool header_pending = log_header_pending;
     std::vector<Fl_Widget*> widgets = widgets_in_order(monitor_window);
     auto others_active = [&] {
         for (Fl_Widget* widget : widgets)
@@ -181,7 +180,6 @@ TEST_F(MonitorWindow, LogSwitchGreysAndRestoresNameAndFormatOnly) {
         EXPECT_EQ(log_switch->value(), on);
         EXPECT_EQ(tab_switch->value(), 1);
         EXPECT_STREQ(process_name_input->value(), "notepad.exe");
-        EXPECT_EQ(log_header_pending, header_pending);
         EXPECT_TRUE(fake_calls().empty());
         EXPECT_EQ(fake_load_queries(), 0);
         EXPECT_FALSE(Fl::has_timeout(refresh_tick));

@@ -100,7 +100,7 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
     refresh_interval = 1.0;
 
     // Armed as Start arms it, so that the timer's clock runs as in the program.
-    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+    start_refresh_cycle();
     while (fake_load_queries() == 0)
         Fl::wait(1.0);
 
@@ -134,14 +134,13 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     fake_set_loads({50});
     log_under_name("notepad.exe");
     refresh_interval = 1.0;
-    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+    start_refresh_cycle();
     while (fake_load_queries() == 0)
         Fl::wait(1.0);
     ASSERT_EQ(fake_message_boxes().size(), 1u);
     EXPECT_EQ(fake_message_boxes()[0].caption, "Orvane");
     EXPECT_EQ(fake_message_boxes()[0].text, "ERROR! Can't write to log file.");
     EXPECT_EQ(fake_message_boxes()[0].type, MB_ICONERROR);
-    EXPECT_TRUE(log_header_pending);
 
     // The user takes longer to close the next box than the interval lasts.
     fake_hold_next_message_box(1.5);
@@ -167,7 +166,6 @@ TEST_F(RefreshCycle, LoggingOffTouchesNothing) {
     refresh_tick(nullptr);
     EXPECT_TRUE(fake_message_boxes().empty());
     EXPECT_EQ(log_scans(), 0);
-    EXPECT_TRUE(log_header_pending);
 }
 
 // ---- Closing the monitor window ----------------------------------------

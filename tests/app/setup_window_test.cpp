@@ -62,24 +62,30 @@ TEST_F(SetupWindow, HasItsWidgetsInOrderWhereTheLayoutPutsThem) {
     EXPECT_EQ(Fl::focus(), find_widget(setup_window, "Start"));
 }
 
+Fl_Value_Slider* interval_slider() {
+    return static_cast<Fl_Value_Slider*>(find_widget(setup_window, "Refresh interval (in seconds):"));
+}
+
 TEST_F(SetupWindow, SliderOffersWholeSecondsFromOneToSixtyStartingAtTwenty) {
-    EXPECT_EQ(interval_slider->type(), FL_HOR_NICE_SLIDER);
-    EXPECT_EQ(interval_slider->align(), FL_ALIGN_TOP | FL_ALIGN_LEFT);
-    EXPECT_EQ(interval_slider->textfont(), FL_HELVETICA_BOLD);
-    EXPECT_EQ(interval_slider->textsize(), 14);
-    EXPECT_EQ(interval_slider->minimum(), 1.0);
-    EXPECT_EQ(interval_slider->maximum(), 60.0);
-    EXPECT_EQ(interval_slider->step(), 1.0);
-    EXPECT_EQ(interval_slider->value(), 20.0);
-    EXPECT_EQ(interval_slider->clamp(75.0), 60.0);
-    EXPECT_EQ(interval_slider->round(7.4), 7.0);
+    Fl_Value_Slider* slider = interval_slider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->type(), FL_HOR_NICE_SLIDER);
+    EXPECT_EQ(slider->align(), FL_ALIGN_TOP | FL_ALIGN_LEFT);
+    EXPECT_EQ(slider->textfont(), FL_HELVETICA_BOLD);
+    EXPECT_EQ(slider->textsize(), 14);
+    EXPECT_EQ(slider->minimum(), 1.0);
+    EXPECT_EQ(slider->maximum(), 60.0);
+    EXPECT_EQ(slider->step(), 1.0);
+    EXPECT_EQ(slider->value(), 20.0);
+    EXPECT_EQ(slider->clamp(75.0), 60.0);
+    EXPECT_EQ(slider->round(7.4), 7.0);
     EXPECT_EQ(refresh_interval, 20.0);
 }
 
 class StartAtInterval : public SetupWindow, public ::testing::WithParamInterface<double> {};
 
 TEST_P(StartAtInterval, TakesTheIntervalShowsTheMonitorAndArmsOneFirstTick) {
-    interval_slider->value(GetParam());
+    interval_slider()->value(GetParam());
     find_widget(setup_window, "Start")->do_callback();
 
     EXPECT_EQ(refresh_interval, GetParam());

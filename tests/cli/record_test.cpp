@@ -28,7 +28,6 @@ protected:
         fake_reset();
         set_calc_process_table();
         fake_set_loads({37});
-        log_header_pending = true;
         char pattern[] = "/tmp/kelda-log-record-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -39,7 +38,6 @@ protected:
     }
 
     void TearDown() override {
-        log_file_path = LOG_FILE_NAME;
         fs::remove_all(folder);
         fake_reset();
     }
@@ -51,10 +49,10 @@ protected:
         EXPECT_NE(getcwd(here, sizeof here), nullptr);
         fs::create_directory(folder / "window");
         EXPECT_EQ(chdir((folder / "window").c_str()), 0);
-        log_file_path = LOG_FILE_NAME;
-        log_header_pending = true;
+        log_file log{LOG_FILE_NAME};
+        std::vector<process_record> records;
         for (int k = 0; k < ticks; ++k)
-            EXPECT_TRUE(write_log("calc.exe", tab_separated));
+            EXPECT_EQ(write_log(log, "calc.exe", tab_separated, records), log_write_result::written);
         std::string bytes = file_bytes(LOG_FILE_NAME);
         EXPECT_EQ(chdir(here), 0);
         return bytes;
@@ -102,7 +100,6 @@ TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(report, std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT + "\n" + LOG_ERROR_TEXT + "\n");
     EXPECT_EQ(fake_waits().size(), 2u);
-    EXPECT_TRUE(log_header_pending);
 }
 
 TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatch) {
@@ -121,11 +118,11 @@ TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatch) {
     EXPECT_FALSE(fs::exists(options.prometheus_path + ".tmp"));
 }
 
-// Names with blanks and quotes in both formats: a table line is read from
-// the right, so a name longer than its column or holding digits stays whole.
+// Names with blanks, quotes and digits, longer than the table's column, in
+// both formats: the metrics take them whole from the scan, escaped.
 class RecordMetricNames : public Record, public testing::WithParamInterface<bool> {};
 
-TEST_P(RecordMetricNames, AreTakenWholeFromTheLinesAndEscaped) {
+TEST_P(RecordMetricNames, AreTakenWholeAndEscaped) {
     fake_set_processes({{9, "my \"quoted\" tool\\  42  with a long name", 8192, FAIL_NOTHING}});
     options.process_name = "my\"quoted\"tool\\42withalongname";
     options.tab_separated = GetParam();

@@ -2,8 +2,8 @@
 // four tab-separated fields in the tab format, the header's columns in the
 // table format for names of up to 24 characters, and no control byte that
 // could break the file's lines or fields.
-// Input: a flag byte (bit 0: tab format), 4 bytes of pid, 8 bytes of size in
-// kilobytes, then the name (up to the first zero byte).
+// Input: a flag byte (bit 0: tab format), 4 bytes of pid, 8 bytes of working
+// set in bytes, then the name (up to the first zero byte).
 #include "proclog/log_line.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -43,15 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < HEADER_BYTES)
         return 0;
     const bool tab_separated = (data[0] & 1) != 0;
-    uint32_t pid = 0;
-    uint64_t kilobytes = 0;
-    std::memcpy(&pid, data + 1, sizeof pid);
-    std::memcpy(&kilobytes, data + 1 + sizeof pid, sizeof kilobytes);
+    process_record record = {};
+    std::memcpy(&record.pid, data + 1, sizeof record.pid);
+    std::memcpy(&record.working_set_bytes, data + 1 + sizeof record.pid, sizeof record.working_set_bytes);
     std::string name(reinterpret_cast<const char*>(data + HEADER_BYTES), size - HEADER_BYTES);
     name = name.substr(0, name.find('\0'));
+    const size_t kept = name.copy(record.name, PROCESS_NAME_SIZE - 1);
+    record.name[kept] = '\0';
 
     char line[LOG_LINE_SIZE];
-    const size_t length = format_log_line(line, TIMESTAMP, name.c_str(), pid, kilobytes, tab_separated);
+    const size_t length = format_log_line(line, TIMESTAMP, record, tab_separated);
     FUZZ_CHECK(length == std::strlen(line));
     const std::string text(line, length);
     FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
@@ -61,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(printable || (tab_separated && c == '\t'));
     }
 
-    const std::string pid_text = std::to_string(pid);
-    const std::string size_text = std::to_string(kilobytes);
+    const std::string pid_text = std::to_string(record.pid);
+    const std::string size_text = std::to_string(record.working_set_bytes / 1024);
     const std::string name_text = shown(name);
     if (tab_separated) {
         FUZZ_CHECK(split_tabs(body) == (std::vector<std::string>{TIMESTAMP, name_text, pid_text, size_text}));

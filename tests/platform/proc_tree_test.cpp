@@ -6,6 +6,7 @@
 #include "platform/linux/proc_root.h"
 #include "platform/linux/process_handles.h"
 #include "platform/system_services.h"
+#include "proclog/log_line.h"
 #include "proclog/process_scan.h"
 
 #include <gmock/gmock.h>
@@ -245,8 +246,10 @@ protected:
 };
 
 TEST_P(TreeScan, LogsOnlyLiveProgramsUnderTheirRealNames) {
+    std::vector<process_record> records;
+    scan_processes(GetParam().typed_name, records);
     std::string text;
-    scan_processes(GetParam().typed_name, text, true);
+    append_log_lines(text, records, true);
     std::vector<std::string> names_and_pids;
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
         const std::string line = text.substr(start, end - start);

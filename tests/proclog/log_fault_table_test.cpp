@@ -109,7 +109,7 @@ class LogFaults : public testing::TestWithParam<log_fault> {
 public:
     // One tick's log step as the refresh tick takes it.
     void tick() {
-        if (!write_log("calc.exe", false))
+        if (write_log(log, "calc.exe", false, records) != log_write_result::written)
             ++failures;
     }
 
@@ -135,6 +135,8 @@ public:
         close(filler);
     }
 
+    log_file log{LOG_FILE_NAME};
+    std::vector<process_record> records;
     int failures = 0;
     int fifo_reader = -1;
 
@@ -309,7 +311,7 @@ void fill_before_header(LogFaults& test) {
     }
     ASSERT_EQ(test.failures, 0);
     LogFaults::fill_file_system();
-    log_header_pending = true;
+    test.log = log_file{LOG_FILE_NAME};  // a new run, whose header is due
 }
 void remove_filler(LogFaults&) {
     ASSERT_EQ(unlink(FILLER), 0);

@@ -54,10 +54,12 @@ protected:
     // One tick's log step as the refresh tick takes it: nothing while logging
     // is off, and every write the writer reports as failed is counted.
     void tick() {
-        if (logging && !write_log(typed_name.c_str(), tab_separated))
+        if (logging && write_log(log, typed_name.c_str(), tab_separated, records) != log_write_result::written)
             ++failures;
     }
 
+    log_file log{LOG_FILE_NAME};
+    std::vector<process_record> records;
     bool logging = true;
     bool tab_separated = false;
     std::string typed_name = "calc.exe";
@@ -69,7 +71,7 @@ protected:
 TEST_F(LogFile, FirstWriteCreatesTheFileWithTableHeaderAndLines) {
     tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
-    EXPECT_FALSE(log_header_pending);
+    EXPECT_FALSE(log.header_pending);
     EXPECT_EQ(failures, 0);
 }
 
@@ -87,7 +89,7 @@ TEST_F(LogFile, LaterTicksAddTheirLinesWithoutHeader) {
 
 TEST_F(LogFile, SecondRunAppendsItsOwnHeader) {
     tick();
-    log_header_pending = true;  // as at the start of the next run
+    log = log_file{LOG_FILE_NAME};  // as at the start of the next run
     tab_separated = true;
     tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TAB_HEADER_BYTES + TAB_LINES);
@@ -124,7 +126,7 @@ TEST_F(LogFile, FailedOpensAreReportedAndTheHeaderWaits) {
     tick();
     tick();
     EXPECT_EQ(failures, 2);
-    EXPECT_TRUE(log_header_pending);
+    EXPECT_TRUE(log.header_pending);
     EXPECT_TRUE(fake_calls().empty()) << "no scan in a tick whose open failed";
 
     ASSERT_EQ(rmdir("kelda.log"), 0);
@@ -137,14 +139,14 @@ TEST_F(LogFile, FullFileSystemIsReportedAndTheHeaderComesFirstLater) {
     ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 1);
-    EXPECT_TRUE(log_header_pending);
+    EXPECT_TRUE(log.header_pending);
     tick();
     EXPECT_EQ(failures, 2);
 
     ASSERT_EQ(unlink("kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 2);
-    EXPECT_FALSE(log_header_pending);
+    EXPECT_FALSE(log.header_pending);
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
 }
 

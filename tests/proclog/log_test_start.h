@@ -1,5 +1,5 @@
-// How the log tests that run on POSIX systems begin: the calc.exe table, a
-// header to write, and a fresh folder of their own.
+// How the log tests that run on POSIX systems begin: the calc.exe table and a
+// fresh folder of their own.
 #pragma once
 
 #include "platform/fake/fake_system.h"
@@ -18,7 +18,6 @@
 inline void start_log_test(std::string pattern, std::string& previous_folder, std::string& folder) {
     fake_reset();
     set_calc_process_table();
-    log_header_pending = true;
     char here[PATH_MAX];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     previous_folder = here;

@@ -1,6 +1,7 @@
 #include "proclog/process_scan.h"
 
 #include "platform/fake/fake_system.h"
+#include "proclog/log_line.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,12 @@ protected:
     // The fake keeps its handles until it is reset.
     void TearDown() override { fake_reset(); }
 
+    // The lines that a tick forms from the scan's records.
     std::string scan(const char* typed_name, bool tab_separated = false) {
+        std::vector<process_record> records;
+        scan_processes(typed_name, records);
         std::string text;
-        scan_processes(typed_name, text, tab_separated);
+        append_log_lines(text, records, tab_separated);
         return text;
     }
 };
@@ -77,18 +81,22 @@ TEST_F(ProcessScan, LineShowsThePlatformsSpelling) {
 
 TEST_F(ProcessScan, AppendsToWhatIsThere) {
     fake_set_processes({{7, "calc.exe", ONE_MB, FAIL_NOTHING}});
-    std::string text = "earlier\r\n";
-    scan_processes("calc.exe", text, true);
-    ASSERT_EQ(text.rfind("earlier\r\n", 0), 0u);
-    EXPECT_EQ(lines_of(text).size(), 2u);
+    std::vector<process_record> records(1);
+    records[0].pid = 99;
+    scan_processes("calc.exe", records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].pid, 99u);
+    EXPECT_EQ(records[1].pid, 7u);
+    EXPECT_STREQ(records[1].name, "calc.exe");
+    EXPECT_EQ(records[1].working_set_bytes, ONE_MB);
 }
 
 TEST_F(ProcessScan, FailedProcessListAppendsNothing) {
     fake_set_processes({{7, "calc.exe", ONE_MB, FAIL_NOTHING}});
     fake_set_enum_fails(true);
-    std::string text = "earlier\r\n";
-    scan_processes("calc.exe", text, false);
-    EXPECT_EQ(text, "earlier\r\n");
+    std::vector<process_record> records;
+    scan_processes("calc.exe", records);
+    EXPECT_TRUE(records.empty());
     EXPECT_EQ(fake_calls(), std::vector<std::string>{"EnumProcesses"});
 }
 
@@ -294,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, NoHandleLeft,
                                          handle_case{"BothOpens", FAIL_FIRST_OPEN | FAIL_SECOND_OPEN, "<unknown>"}),
                          [](const testing::TestParamInfo<handle_case>& info) { return std::string(info.param.name); });
 
-TEST(Timestamp, IsLocalTimeInTheAgreedForm) {
+TEST(Timestamp, IsTheLocalTimeInTheAgreedForm) {
     // Fourteen hours east of UTC, so a stamp in UTC or in the machine's own
     // zone cannot pass by chance.
     // putenv and std::gmtime, not setenv and gmtime_r: the suite also runs
@@ -308,13 +316,11 @@ TEST(Timestamp, IsLocalTimeInTheAgreedForm) {
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::gmtime(&shifted));
         return std::string(text);
     };
-    std::time_t before = std::time(nullptr);
+    const std::time_t now = std::time(nullptr);
     char stamp[TIMESTAMP_SIZE];
-    make_timestamp(stamp);
-    std::time_t after = std::time(nullptr);
+    format_timestamp(now, stamp);
     ASSERT_TRUE(std::regex_match(stamp, TIMESTAMP_PATTERN)) << stamp;
-    EXPECT_GE(std::string(stamp), expected_at(before));
-    EXPECT_LE(std::string(stamp), expected_at(after));
+    EXPECT_EQ(std::string(stamp), expected_at(now));
 }
 
 }  // namespace

@@ -40,10 +40,12 @@ TEST(SharedLog, TwoRunsGiveTheSameBytesOnEverySystem) {
     fake_set_processes({{7, "My Tool.exe", ONE_KB, FAIL_NOTHING},
                         {12, "notepad.exe", ONE_KB, FAIL_NOTHING},
                         {4294967295u, "MYTOOL.EXE", FOUR_GB, FAIL_NOTHING}});
-    log_header_pending = true;
-    bool written = write_log("mytool.exe", false) && write_log("mytool.exe", false);
-    log_header_pending = true;  // as at the start of the next run
-    written = written && write_log("mytool.exe", true);
+    std::vector<process_record> records;
+    log_file first_run{LOG_FILE_NAME};
+    bool written = write_log(first_run, "mytool.exe", false, records) == log_write_result::written &&
+                   write_log(first_run, "mytool.exe", false, records) == log_write_result::written;
+    log_file second_run{LOG_FILE_NAME};
+    written = written && write_log(second_run, "mytool.exe", true, records) == log_write_result::written;
     const std::string bytes = file_bytes("kelda.log");
 
     fs::current_path(previous_folder);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,37 +99,31 @@ protected:
 };
 
 TEST_F(NamedChild, IsFoundByItsFileNameWithItsPidAndWorkingSet) {
-    std::string log_text;
-    scan_processes(name.c_str(), log_text, true);
-
-    std::istringstream fields(log_text);
-    std::string time, found_name, pid, kilobytes;
-    std::getline(fields, time, '\t');
-    std::getline(fields, found_name, '\t');
-    std::getline(fields, pid, '\t');
-    std::getline(fields, kilobytes, '\r');
-    EXPECT_EQ(found_name, name);
-    EXPECT_EQ(pid, std::to_string(child.dwProcessId));
-    EXPECT_GE(std::strtoull(kilobytes.c_str(), nullptr, 10), CHILD_TOUCHED_BYTES / 1024) << log_text;
-    EXPECT_EQ(log_text.find("\r\n"), log_text.size() - 2) << "one line: " << log_text;
+    std::vector<process_record> records;
+    scan_processes(name.c_str(), records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_STREQ(records[0].name, name.c_str());
+    EXPECT_EQ(records[0].pid, child.dwProcessId);
+    EXPECT_GE(records[0].working_set_bytes, CHILD_TOUCHED_BYTES);
 }
 
 TEST_F(NamedChild, IsFoundWithTheNameTypedInOtherCaseAndWithoutBlanks) {
     std::string typed = name;
     typed.erase(std::remove(typed.begin(), typed.end(), ' '), typed.end());
     std::transform(typed.begin(), typed.end(), typed.begin(), [](unsigned char c) { return std::toupper(c); });
-    std::string log_text;
-    scan_processes(typed.c_str(), log_text, true);
-    EXPECT_NE(log_text.find("\t" + std::to_string(child.dwProcessId) + "\t"), std::string::npos) << log_text;
+    std::vector<process_record> records;
+    scan_processes(typed.c_str(), records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].pid, child.dwProcessId);
 }
 
 TEST_F(NamedChild, ScanClosesEveryHandleItOpens) {
     int before = open_handle_count();
-    std::string log_text;
-    scan_processes(name.c_str(), log_text, false);
-    scan_processes("no such program.exe", log_text, false);
+    std::vector<process_record> records;
+    scan_processes(name.c_str(), records);
+    scan_processes("no such program.exe", records);
     EXPECT_EQ(open_handle_count(), before);
-    EXPECT_NE(log_text.find(name), std::string::npos);
+    EXPECT_EQ(records.size(), 1u);
 }
 
 }  // namespace
