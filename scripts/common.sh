@@ -41,6 +41,9 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid)
 # clang-format and shellcheck check the layout (scripts/check-style).
 TEST_PACKAGES=(clang-format shellcheck libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps
   libxml2-utils prometheus prometheus-node-exporter curl clang libclang-rt-14-dev)
+# scripts/screenshots: the virtual display, the window manager, the driver and
+# the camera; the one font family, so that every machine draws the same text.
+SCREENSHOT_PACKAGES=(xvfb xauth openbox xdotool imagemagick fonts-dejavu-core)
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: cpack finds the programs
 # to pass to dpkg-shlibdeps with it.
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -9,9 +9,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../log_header.bash"
 # windows take the focus.
 if [ -z "${KELDA_E2E_DISPLAY:-}" ]; then
   export KELDA_E2E_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$(realpath "$0")" "$@"
 fi
 
+E2E_DIR=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 KELDA=$(realpath "$1")
 WORK=$(mktemp -d)
 cd "$WORK"
@@ -30,8 +31,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Its settings come from openbox.xml beside this file, not from the
+# machine's, so that every run looks the same.
 start_window_manager() {
-  openbox --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
+  openbox --config-file "$E2E_DIR/openbox.xml" --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
   WM_PID=$!
   for _ in $(seq 100); do [ -e "$WORK/wm-ready" ] && return 0; sleep 0.1; done
   fail "the window manager did not start"
@@ -45,11 +48,17 @@ start_kelda() {
 
 # Starts the program under the window manager, sets a tick every second and
 # presses Start; `monitor` is then the monitor window's id.
-# shellcheck disable=SC2034  # `monitor` is read by the scripts that source this
 start_monitor_ticking_every_second() {
   start_window_manager
   # shellcheck disable=SC2119
   start_kelda
+  start_ticking_every_second
+}
+
+# In the setup window shown, sets a tick every second and presses Start;
+# `monitor` is then the monitor window's id.
+# shellcheck disable=SC2034  # `monitor` is read by the scripts that source this
+start_ticking_every_second() {
   local setup
   setup=$(visible_window "KELDA - setup")
   # From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
@@ -83,6 +92,13 @@ wait_until_hidden() {
     sleep 0.1
   done
   fail "the window '$1' is still visible"
+}
+
+# Writes a picture of the window in its window manager's frame to a PNG
+# file, without the time stamps that would make each run's file differ.
+photograph() {  # window file
+  sleep 0.5  # the window's last drawing may still be on its way
+  import -frame -window "$1" -define png:exclude-chunks=date,time "$2"
 }
 
 click_in() {  # window x y

@@ -4,7 +4,7 @@
 # error box for a log file that cannot be written, and Quit.
 #   e2e.sh KELDA.exe named_child.exe
 # With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
-# window and the error box are photographed there.
+# window and the error box are photographed there (scripts/screenshots).
 CHILD_SOURCE=$(realpath "$2")
 source "$(dirname "$0")/../e2e/driver.sh"
 
@@ -19,18 +19,13 @@ start_kelda() {
   done
 }
 
-screenshot() {
-  [ -n "${KELDA_SCREENSHOTS:-}" ] && import -window root "$KELDA_SCREENSHOTS/$1.png"
+screenshot() {  # name window
+  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
   return 0
 }
 
 start_monitoring_every_second() {
-  setup=$(visible_window "KELDA - setup")
-  # From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
-  xdotool windowactivate --sync "$setup" key shift+Tab
-  xdotool key --repeat 19 --delay 20 Left
-  xdotool key Return
-  monitor=$(visible_window "KELDA - 1.0")
+  start_ticking_every_second
   wait_until_hidden "KELDA - setup"
 }
 
@@ -60,7 +55,7 @@ setup=$(visible_window "KELDA - setup")
 [ "$(visible_kelda_titles)" = "KELDA - setup" ] || fail "windows shown at start: $(visible_kelda_titles)"
 geometry=$(xdotool getwindowgeometry "$setup" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "330x80" ] || fail "setup window is $geometry"
-screenshot setup
+screenshot setup "$setup"
 
 setup_icon=$(xprop -id "$setup" _NET_WM_ICON)
 start_monitoring_every_second
@@ -72,7 +67,7 @@ click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "keldachild$$.EXE"
 click_in "$monitor" 30 265   # the logging switch
 sleep 4.5
-screenshot monitor
+screenshot monitor "$monitor"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 
@@ -97,7 +92,7 @@ start_kelda
 start_monitoring_every_second
 click_in "$monitor" 30 265  # logging on
 box=$(visible_window "Orvane")
-screenshot error
+screenshot error "$box"
 xdotool windowactivate --sync "$box" key Return
 wait_until_hidden "Orvane"
 click_in "$monitor" 30 265  # logging off
