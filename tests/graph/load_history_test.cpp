@@ -1,5 +1,7 @@
 #include "graph/load_history.h"
 
+#include "tests/graph/fresh_history.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -40,7 +42,10 @@ void take_samples(const std::vector<int>& loads) {
     }
 }
 
-class LoadHistory : public ::testing::TestWithParam<HistoryCase> {};
+class LoadHistory : public ::testing::TestWithParam<HistoryCase> {
+protected:
+    void SetUp() override { start_history_afresh(); }
+};
 
 TEST_P(LoadHistory, HoldsTheNewestSamplesAndTheirExtremes) {
     const HistoryCase& c = GetParam();
