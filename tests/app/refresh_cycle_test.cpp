@@ -3,6 +3,7 @@
 #include "graph/scale.h"
 #include "platform/fake/fake_system.h"
 #include "proclog/log_file.h"
+#include "tests/app/program_test.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -42,17 +43,12 @@ const FL_CHART_ENTRY* chart_entries() {
 
 const int FIRST_EXPIRY_SAMPLES = 10;
 
-class RefreshCycle : public ::testing::Test {
+class RefreshCycle : public ProgramTest {
 protected:
     void SetUp() override {
-        fake_reset();
+        ProgramTest::SetUp();
         monitor_window = make_monitor_window();
         monitor_window->show();
-    }
-    void TearDown() override {
-        Fl::remove_timeout(refresh_tick);
-        delete monitor_window;
-        monitor_window = nullptr;
     }
 };
 
