@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,26 @@ struct name_case {
     std::string typed_name;
     bool matches;
 };
+
+// A failing case is told by its reason, not by the raw bytes of the names.
+void PrintTo(const name_case& c, std::ostream* out) {
+    *out << c.why;
+}
+
+// The reason as a test name: "letter case" becomes LetterCase.
+std::string name_of(const testing::TestParamInfo<name_case>& info) {
+    std::string name;
+    bool word_start = true;
+    for (const char* p = info.param.why; *p; ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p))) {
+            word_start = true;
+            continue;
+        }
+        name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        word_start = false;
+    }
+    return name;
+}
 
 const std::string A127(127, 'a');
 
@@ -62,12 +84,16 @@ TEST_P(NameMatch, LeavesBothNamesAlone) {
     EXPECT_EQ(typed_name, c.typed_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NameMatch, testing::ValuesIn(NAME_CASES));
+INSTANTIATE_TEST_SUITE_P(Table, NameMatch, testing::ValuesIn(NAME_CASES), name_of);
 
 struct white_space_case {
     std::string text;
     std::string stays;
 };
+
+void PrintTo(const white_space_case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text);
+}
 
 class RemoveWhiteSpace : public testing::TestWithParam<white_space_case> {};
 
