@@ -62,6 +62,7 @@ const std::vector<name_case> NAME_CASES = {
     {"byte 0x85 is not white space", "notepad.exe\x85", "notepad.exe", false},
     {"high bytes compare as they are", "caf\xE9.exe", "caf\xE9.exe", true},
     {"only A to Z fold", "caf\xC9.exe", "caf\xE9.exe", false},
+    {"both ends of A to Z fold", "AZ.exe", "az.exe", true},
     {"brackets are not braces", "a[b].exe", "a{b}.exe", false},
     {"at sign is not a grave accent", "@.exe", "`.exe", false},
     {"other punctuation stays", "note_pad.exe", "notepad.exe", false},
