@@ -6,10 +6,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 
 const char USAGE_TEXT[] =
     "usage: kelda-log record NAME [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
     "       kelda-log plot [FILE] [-o OUT.svg]\n"
+    "       kelda-log --help | --version\n"
     "\n"
     "record  every SECONDS (1 to 60, default 20) appends the memory use of each\n"
     "        process named NAME to FILE (default kelda.log), in the table format or\n"
@@ -17,10 +19,37 @@ const char USAGE_TEXT[] =
     "        --prometheus also keeps the current figures in FILE.prom for the node\n"
     "        exporter's textfile collector.\n"
     "plot    draws FILE (default kelda.log) as an SVG picture, OUT.svg by default\n"
-    "        the log's name with .svg for its extension.\n";
+    "        the log's name with .svg for its extension.\n"
+    "\n"
+    "-i, -n and -o are also --interval, --count and --output; a value may follow\n"
+    "its option after a blank or an '=' (--count=3), or right after the letter (-n3).\n";
 
 static const char LOG_EXTENSION[] = ".log";
 static const char SVG_EXTENSION[] = ".svg";
+static const char HELP_WORD[] = "--help";
+static const char SHORT_HELP_WORD[] = "-h";
+static const char VERSION_WORD[] = "--version";
+
+// A leading '-' hands every argument that is not an option back in its place
+// (as ARGUMENT_IN_PLACE), so a name may stand before or after the options and
+// a second one is seen as such; the ':' after it has a missing value
+// reported to us rather than printed.
+static const int ARGUMENT_IN_PLACE = 1;
+enum long_only_option { TAB_OPTION = 0x100, PROMETHEUS_OPTION };
+static const char RECORD_OPTIONS[] = "-:i:n:o:";
+static const option RECORD_LONG_OPTIONS[] = {
+    {"interval", required_argument, nullptr, 'i'},
+    {"count", required_argument, nullptr, 'n'},
+    {"output", required_argument, nullptr, 'o'},
+    {"tab", no_argument, nullptr, TAB_OPTION},
+    {"prometheus", required_argument, nullptr, PROMETHEUS_OPTION},
+    {nullptr, 0, nullptr, 0},
+};
+static const char PLOT_OPTIONS[] = "-:o:";
+static const option PLOT_LONG_OPTIONS[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {nullptr, 0, nullptr, 0},
+};
 
 // Digits only: no sign, blank or fraction slips through strtol's leniency.
 static bool read_count(const char* text, long min, long max, long& value) {
@@ -42,116 +71,148 @@ static std::string svg_path_for(const std::string& log_path) {
     return stem + SVG_EXTENSION;
 }
 
-// An option's value is the next argument, whatever it looks like, so a file
-// may be called "-x".
-static const char* option_value(int argc, const char* const* argv, int& k, std::string& error) {
-    if (k + 1 >= argc) {
-        error = std::string(argv[k]) + " needs a value";
-        return nullptr;
-    }
-    return argv[++k];
+// One argument that getopt_long has read: an option with its value, or an
+// argument in its place. `written` is the option as the user wrote it.
+struct read_argument {
+    int code;
+    const char* value;
+    std::string written;
+};
+
+// The option in argument `argument` as written: a long one up to its '=', a
+// short one as its dash and letter.
+static std::string option_as_written(const char* argument, int letter) {
+    if (std::strncmp(argument, "--", 2) == 0)
+        return std::string(argument, std::strcspn(argument, "="));
+    return std::string{'-', static_cast<char>(letter)};
 }
 
-static bool parse_record_option(int argc, const char* const* argv, int& k, command_line& parsed, std::string& error) {
-    const char* option = argv[k];
-    const char* value = nullptr;
-    if (std::strcmp(option, "--tab") == 0) {
-        parsed.tab_separated = true;
-        return true;
-    }
-    if (std::strcmp(option, "-i") == 0) {
-        long seconds = 0;
-        if (!(value = option_value(argc, argv, k, error)))
+// Hands every argument after the command word to `take`, in order, and stops
+// at the first it refuses. argv[0] is the command word here.
+template <typename Take>
+static bool read_arguments(int argc, const char* const* argv, const char* options, const option* long_options,
+                           std::string& error, Take take) {
+    // getopt_long keeps its place in globals: 0 starts it afresh, as glibc
+    // asks of a program that reads more than one argument list (mingw-w64's
+    // does the same). It reorders the list only when it permutes, which the
+    // leading '-' of the option strings turns off, and writes no string.
+    char* const* arguments = const_cast<char* const*>(argv);
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int code = getopt_long(argc, arguments, options, long_options, nullptr);
+        if (code == -1)
+            break;
+        if (code == '?' || code == ':') {
+            const bool long_option = std::strncmp(argv[at], "--", 2) == 0;
+            const std::string written = option_as_written(argv[at], optopt);
+            // Either code may come back for a long option given a value it
+            // does not take, depending on the library.
+            if (long_option && optopt != 0 && std::strchr(argv[at], '='))
+                error = written + " takes no value";
+            else if (code == ':')
+                error = written + " needs a value";
+            else
+                error = "unknown option " + (long_option ? std::string(argv[at]) : written);
             return false;
-        if (!read_count(value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
-            error = "the interval must be a whole number of seconds from 1 to 60, not \"" + std::string(value) + "\"";
+        }
+        const std::string written = code == ARGUMENT_IN_PLACE ? std::string() : option_as_written(argv[at], code);
+        if (!take(read_argument{code, optarg, written}))
+            return false;
+    }
+    // What follows "--" is never an option.
+    for (int k = optind; k < argc; ++k)
+        if (!take(read_argument{ARGUMENT_IN_PLACE, argv[k], std::string()}))
+            return false;
+    return true;
+}
+
+static bool take_record_argument(const read_argument& argument, command_line& parsed, bool& named, std::string& error) {
+    switch (argument.code) {
+    case ARGUMENT_IN_PLACE:
+        if (named) {
+            error = "one process name only; \"" + std::string(argument.value) + "\" is a second";
+            return false;
+        }
+        parsed.process_name = argument.value;
+        named = true;
+        return true;
+    case TAB_OPTION: parsed.tab_separated = true; return true;
+    case 'i': {
+        long seconds = 0;
+        if (!read_count(argument.value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
+            error = "the interval must be a whole number of seconds from 1 to 60, not \"" +
+                    std::string(argument.value) + "\"";
             return false;
         }
         parsed.interval_seconds = static_cast<int>(seconds);
         return true;
     }
-    if (std::strcmp(option, "-n") == 0) {
-        if (!(value = option_value(argc, argv, k, error)))
-            return false;
-        if (!read_count(value, 1, LONG_MAX, parsed.tick_count)) {
-            error = "the count must be a whole number of ticks from 1, not \"" + std::string(value) + "\"";
+    case 'n':
+        if (!read_count(argument.value, 1, LONG_MAX, parsed.tick_count)) {
+            error = "the count must be a whole number of ticks from 1, not \"" + std::string(argument.value) + "\"";
             return false;
         }
         return true;
     }
-    if (std::strcmp(option, "-o") == 0) {
-        if (!(value = option_value(argc, argv, k, error)))
-            return false;
-        parsed.log_path = value;
-        if (parsed.log_path.empty())
-            error = "-o needs a file name";
-        return !parsed.log_path.empty();
-    }
-    if (std::strcmp(option, "--prometheus") == 0) {
-        if (!(value = option_value(argc, argv, k, error)))
-            return false;
-        parsed.prometheus_path = value;
-        if (parsed.prometheus_path.empty())
-            error = "--prometheus needs a file name";
-        return !parsed.prometheus_path.empty();
-    }
-    error = "unknown option " + std::string(option);
-    return false;
+    // -o and --prometheus name a file, which cannot be nameless.
+    std::string& path = argument.code == 'o' ? parsed.log_path : parsed.prometheus_path;
+    path = argument.value;
+    if (path.empty())
+        error = argument.written + " needs a file name";
+    return !path.empty();
 }
 
 static bool parse_record(int argc, const char* const* argv, command_line& parsed, std::string& error) {
     bool named = false;
-    bool options_ended = false;
-    for (int k = 2; k < argc; ++k) {
-        const char* argument = argv[k];
-        if (!options_ended && std::strcmp(argument, "--") == 0) {
-            options_ended = true;
-        } else if (!options_ended && argument[0] == '-' && argument[1] != '\0') {
-            if (!parse_record_option(argc, argv, k, parsed, error))
-                return false;
-        } else if (!named) {
-            parsed.process_name = argument;
-            named = true;
-        } else {
-            error = "one process name only; \"" + std::string(argument) + "\" is a second";
-            return false;
-        }
-    }
+    if (!read_arguments(argc, argv, RECORD_OPTIONS, RECORD_LONG_OPTIONS, error, [&](const read_argument& argument) {
+            return take_record_argument(argument, parsed, named, error);
+        }))
+        return false;
     if (!named)
         error = "record needs the name of the processes to follow";
     return named;
 }
 
+static bool take_plot_argument(const read_argument& argument, command_line& parsed, bool& log_named,
+                               std::string& error) {
+    if (argument.code == 'o') {
+        parsed.svg_path = argument.value;
+        if (parsed.svg_path.empty())
+            error = argument.written + " needs a file name";
+        return !parsed.svg_path.empty();
+    }
+    if (argument.value[0] == '\0') {
+        error = "the log file's name is empty";
+        return false;
+    }
+    if (log_named) {
+        error = "one log file only; \"" + std::string(argument.value) + "\" is a second";
+        return false;
+    }
+    parsed.log_path = argument.value;
+    log_named = true;
+    return true;
+}
+
 static bool parse_plot(int argc, const char* const* argv, command_line& parsed, std::string& error) {
     bool log_named = false;
-    for (int k = 2; k < argc; ++k) {
-        const char* argument = argv[k];
-        const char* value = nullptr;
-        if (std::strcmp(argument, "-o") == 0) {
-            if (!(value = option_value(argc, argv, k, error)))
-                return false;
-            parsed.svg_path = value;
-            if (parsed.svg_path.empty()) {
-                error = "-o needs a file name";
-                return false;
-            }
-        } else if (argument[0] == '-' && argument[1] != '\0') {
-            error = "unknown option " + std::string(argument);
-            return false;
-        } else if (argument[0] == '\0') {
-            error = "the log file's name is empty";
-            return false;
-        } else if (!log_named) {
-            parsed.log_path = argument;
-            log_named = true;
-        } else {
-            error = "one log file only; \"" + std::string(argument) + "\" is a second";
-            return false;
-        }
-    }
+    if (!read_arguments(argc, argv, PLOT_OPTIONS, PLOT_LONG_OPTIONS, error, [&](const read_argument& argument) {
+            return take_plot_argument(argument, parsed, log_named, error);
+        }))
+        return false;
     if (parsed.svg_path.empty())
         parsed.svg_path = svg_path_for(parsed.log_path);
     return true;
+}
+
+// --help and --version stand alone.
+static bool parse_alone(int argc, const char* word, command_kind kind, command_line& parsed, std::string& error) {
+    parsed.command = kind;
+    if (argc > 2)
+        error = std::string(word) + " takes nothing after it";
+    return argc == 2;
 }
 
 bool parse_command_line(int argc, const char* const* argv, command_line& parsed, std::string& error) {
@@ -163,19 +224,19 @@ bool parse_command_line(int argc, const char* const* argv, command_line& parsed,
         return false;
     }
     const char* command = argv[1];
-    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-        parsed.command = command_kind::help;
-        if (argc > 2)
-            error = "--help takes nothing after it";
-        return argc == 2;
-    }
+    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0)
+        return parse_alone(argc, HELP_WORD, command_kind::help, parsed, error);
+    if (std::strcmp(command, VERSION_WORD) == 0)
+        return parse_alone(argc, VERSION_WORD, command_kind::version, parsed, error);
+    // Each command reads its own options, with the command word in the place
+    // of the program's name.
     if (std::strcmp(command, "record") == 0) {
         parsed.command = command_kind::record;
-        return parse_record(argc, argv, parsed, error);
+        return parse_record(argc - 1, argv + 1, parsed, error);
     }
     if (std::strcmp(command, "plot") == 0) {
         parsed.command = command_kind::plot;
-        return parse_plot(argc, argv, parsed, error);
+        return parse_plot(argc - 1, argv + 1, parsed, error);
     }
     error = "unknown command \"" + std::string(command) + "\"";
     return false;

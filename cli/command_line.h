@@ -9,7 +9,7 @@
 constexpr int USAGE_STATUS = 2;
 extern const char USAGE_TEXT[];
 
-enum class command_kind { record, plot, help };
+enum class command_kind { record, plot, help, version };
 
 struct command_line {
     command_kind command = command_kind::help;

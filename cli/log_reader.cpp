@@ -3,7 +3,7 @@
 #include "proclog/log_file.h"
 #include "proclog/log_line.h"
 
-#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -14,12 +14,26 @@ static const char COLUMN_GAP[] = "  ";
 static const long long SECONDS_PER_DAY = 86400;
 static const char LINE_END[] = "\r\n";
 
-static int field(const std::string& line, size_t start, size_t length) {
-    return std::stoi(line.substr(start, length));
+// A number in digits only, at most `max_digits` of them: from_chars takes
+// no sign, blank or prefix into an unsigned type, and refuses a number that
+// does not fit it.
+template <typename Number>
+static bool read_digits(const char* text, size_t length, size_t max_digits, Number& value) {
+    if (length == 0 || length > max_digits)
+        return false;
+    const std::from_chars_result read = std::from_chars(text, text + length, value);
+    return read.ec == std::errc() && read.ptr == text + length;
+}
+
+// The time stamp's field of `length` digits at `start`.
+static bool timestamp_field(const std::string& line, size_t start, size_t length, unsigned& value) {
+    return read_digits(line.data() + start, length, length, value);
 }
 
 // Days since 1970-01-01 in the proleptic Gregorian calendar, counted in
-// 400-year eras that start on 1 March, so the leap day ends a year.
+// 400-year eras that start on 1 March, so the leap day ends a year. timegm
+// would count them, but it is neither C++ nor on Windows, where kelda-log is
+// built too, and C++17 has no calendar of its own.
 static long long days_from_civil(int year, int month, int day) {
     year -= month <= 2;
     const long long era = (year >= 0 ? year : year - 399) / 400;
@@ -32,37 +46,25 @@ static long long days_from_civil(int year, int month, int day) {
 static bool parse_timestamp(const std::string& line, long long& seconds) {
     if (line.size() < TIMESTAMP_LENGTH)
         return false;
-    for (size_t k = 0; k < TIMESTAMP_LENGTH; ++k) {
-        bool digit = std::isdigit(static_cast<unsigned char>(line[k])) != 0;
-        if (TIMESTAMP_SHAPE[k] == 'd' ? !digit : line[k] != TIMESTAMP_SHAPE[k])
+    for (size_t k = 0; k < TIMESTAMP_LENGTH; ++k)
+        if (TIMESTAMP_SHAPE[k] != 'd' && line[k] != TIMESTAMP_SHAPE[k])
             return false;
-    }
-    int month = field(line, 5, 2), day = field(line, 8, 2);
-    int hour = field(line, 11, 2), minute = field(line, 14, 2), second = field(line, 17, 2);
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!timestamp_field(line, 0, 4, year) || !timestamp_field(line, 5, 2, month) ||
+        !timestamp_field(line, 8, 2, day) || !timestamp_field(line, 11, 2, hour) ||
+        !timestamp_field(line, 14, 2, minute) || !timestamp_field(line, 17, 2, second))
+        return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return false;
-    seconds = days_from_civil(field(line, 0, 4), month, day) * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second;
-    return true;
-}
-
-static bool all_digits(const std::string& text, size_t max_digits) {
-    if (text.empty() || text.size() > max_digits)
-        return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
+    seconds =
+        days_from_civil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)) * SECONDS_PER_DAY +
+        hour * 3600 + minute * 60 + second;
     return true;
 }
 
 static bool parse_numbers(const std::string& pid_text, const std::string& kb_text, log_record& record) {
-    if (!all_digits(pid_text, PID_COLUMN_WIDTH) || !all_digits(kb_text, MAX_KILOBYTE_DIGITS))
-        return false;
-    unsigned long long pid = std::stoull(pid_text);
-    if (pid > UINT32_MAX || (kb_text.size() == MAX_KILOBYTE_DIGITS && kb_text > "18446744073709551615"))
-        return false;
-    record.pid = static_cast<uint32_t>(pid);
-    record.kilobytes = std::stoull(kb_text);
-    return true;
+    return read_digits(pid_text.data(), pid_text.size(), PID_COLUMN_WIDTH, record.pid) &&
+           read_digits(kb_text.data(), kb_text.size(), MAX_KILOBYTE_DIGITS, record.kilobytes);
 }
 
 // name \t pid \t kilobytes; the scan never lets a tab into a name.

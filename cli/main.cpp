@@ -2,6 +2,8 @@
 #include "cli/plot.h"
 #include "cli/record.h"
 
+#include "kelda_version.h"
+
 #include <cstdio>
 #include <string>
 
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     switch (options.command) {
     case command_kind::record: return run_record(options);
     case command_kind::plot: return run_plot(options);
+    case command_kind::version: std::puts("kelda-log " KELDA_RELEASE_VERSION); return 0;
     case command_kind::help: break;
     }
     std::fputs(USAGE_TEXT, stdout);

@@ -1,10 +1,8 @@
 #include "resources/ico_file.h"
 
-#include "resources/xpm_colour.h"
+#include "resources/xpm_image.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 static const int ICON_SIDE = 32;
 static const int PALETTE_SIZE = 16;
@@ -26,24 +24,22 @@ static void put32(std::vector<unsigned char>& out, uint32_t value) {
 }
 
 std::vector<unsigned char> ico_from_xpm(const char* const* xpm, std::string& error) {
-    int width = 0, height = 0, colours = 0, chars_per_pixel = 0;
-    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &chars_per_pixel) != 4 || width != ICON_SIDE ||
-        height != ICON_SIDE || chars_per_pixel != 1) {
-        error = "the icon must be 32 x 32 with one character per pixel";
+    xpm_image image;
+    if (!decode_xpm(xpm, image, error))
+        return {};
+    if (image.width != ICON_SIDE || image.height != ICON_SIDE) {
+        error = "the icon must be 32 x 32";
         return {};
     }
-    std::vector<xpm_colour> palette;  // opaque colours, in the XPM's order
-    char transparent_key = '\0';
-    for (int i = 1; i <= colours; ++i) {
-        xpm_colour colour;
-        if (!parse_xpm_colour(xpm[i], colour)) {
-            error = std::string("unreadable colour line: ") + xpm[i];
-            return {};
-        }
-        if (colour.transparent)
-            transparent_key = colour.key;
-        else
-            palette.push_back(colour);
+    // The opaque colours, in the XPM's order, make the palette; a
+    // transparent pixel takes colour 0 and a set mask bit.
+    std::vector<xpm_colour> palette;
+    std::vector<unsigned char> palette_index(image.colours.size(), 0);
+    for (size_t i = 0; i < image.colours.size(); ++i) {
+        if (image.colours[i].transparent)
+            continue;
+        palette_index[i] = static_cast<unsigned char>(palette.size());
+        palette.push_back(image.colours[i]);
     }
     if (palette.size() > PALETTE_SIZE) {
         error = "the icon has more than 16 opaque colours";
@@ -79,28 +75,14 @@ std::vector<unsigned char> ico_from_xpm(const char* const* xpm, std::string& err
             ico.push_back(channel);
     }
 
-    // Bitmaps run from the bottom row up; a transparent pixel takes colour 0
-    // and a set mask bit.
+    // Bitmaps run from the bottom row up.
     std::vector<unsigned char> mask;
     for (int row = ICON_SIDE - 1; row >= 0; --row) {
-        const char* pixels = xpm[1 + colours + row];
-        if (std::strlen(pixels) != ICON_SIDE) {
-            error = "a pixel row is not 32 characters long";
-            return {};
-        }
         unsigned char colour_byte = 0, mask_byte = 0;
         for (int column = 0; column < ICON_SIDE; ++column) {
-            int index = 0;
-            bool transparent = pixels[column] == transparent_key;
-            if (!transparent) {
-                while (index < static_cast<int>(palette.size()) && palette[index].key != pixels[column])
-                    ++index;
-                if (index == static_cast<int>(palette.size())) {
-                    error = std::string("a pixel uses an undefined colour: ") + pixels[column];
-                    return {};
-                }
-            }
-            colour_byte = static_cast<unsigned char>(colour_byte << 4 | index);
+            const unsigned char colour = image.pixels[static_cast<size_t>(row) * ICON_SIDE + column];
+            const bool transparent = image.colours[colour].transparent;
+            colour_byte = static_cast<unsigned char>(colour_byte << 4 | palette_index[colour]);
             mask_byte = static_cast<unsigned char>(mask_byte << 1 | transparent);
             if (column % 2 == 1) {
                 ico.push_back(colour_byte);

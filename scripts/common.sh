@@ -33,8 +33,9 @@ ensure_packages() {
   quietly apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# fluid: FLTK's CMake configuration refuses to load without it.
-BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid)
+# fluid: FLTK's CMake configuration refuses to load without it. zlib1g-dev:
+# the menus' PNG icons are compressed with it.
+BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid zlib1g-dev)
 # kelda-log's tests: xmllint reads the SVG back, promtool (in prometheus)
 # checks the metrics file, the node exporter serves it and curl scrapes it.
 # clang and its runtime build the libFuzzer targets.

@@ -118,7 +118,9 @@ static size_t decimal_digits(DWORD value) {
 size_t format_pid_prefix(DWORD pid, char* out) {
     // Runs for every process of every scan, where a formatting call would
     // cost more than the rest: count the digits, then fill from the back two
-    // at a time.
+    // at a time. std::to_chars does the same in libstdc++ 12, but counts the
+    // digits by dividing: with it, callgrind counted 301 instructions a
+    // process for a scan of 2,000 processes instead of 287.
     const size_t digits = decimal_digits(pid);
     size_t end = digits;
     for (; pid >= HUNDRED; pid /= HUNDRED) {

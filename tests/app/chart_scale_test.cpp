@@ -46,6 +46,9 @@ Image draw_monitor_window() {
     static_cast<Fl_Widget*>(monitor_window)->draw();
     Image image{std::vector<unsigned char>(static_cast<size_t>(WINDOW_W) * WINDOW_H * 3)};
     fl_read_image(image.pixels.data(), 0, 0, WINDOW_W, WINDOW_H);
+    // set_current pushed a clip of the surface's own, which image() would
+    // pop; left on the stack, a clip region drawn with leaks.
+    fl_pop_clip();
     Fl_Display_Device::display_device()->set_current();
     monitor_window->clear_damage();
     return image;
@@ -125,10 +128,7 @@ void PrintTo(const LookCase& look, std::ostream* out) {
     *out << look.name;
 }
 
-class ChartScale : public ::testing::TestWithParam<LookCase> {
-protected:
-    void TearDown() override { shut_down(); }
-};
+class ChartScale : public ProgramTest, public ::testing::WithParamInterface<LookCase> {};
 
 TEST_P(ChartScale, SamplesAtTheBoundsAndAtZeroStandLevelWithTheirLabels) {
     start_program(GetParam().plain_look);

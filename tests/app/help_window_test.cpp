@@ -128,17 +128,15 @@ void PrintTo(const PageCase& page, std::ostream* out) {
     *out << page.name;
 }
 
-class HelpPage : public ::testing::TestWithParam<PageCase> {
-protected:
-    void TearDown() override { shut_down(); }
-};
+class HelpPage : public ProgramTest, public ::testing::WithParamInterface<PageCase> {};
 
 // The colour that covers most of the page, as the viewer draws it.
 std::tuple<int, int, int> page_background() {
     Fl_Image_Surface surface(help_view->w(), help_view->h());
     surface.set_current();
     surface.draw(help_view);
-    Fl_Display_Device::display_device()->set_current();
+    // The image is taken while the surface is current: it pops the surface's
+    // own clip and makes the display current again.
     std::unique_ptr<Fl_RGB_Image> image(surface.image());
     const unsigned char* pixels = reinterpret_cast<const unsigned char*>(image->data()[0]);
     const int depth = image->d();

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "platform/fake/fake_system.h"
+#include "tests/app/program_test.h"
 
 // Before FLTK's X11 headers, whose macros clash with gtest's names.
 #include <gtest/gtest.h>
@@ -65,7 +66,6 @@ void expect_same_as_full_repaint(Fl_Image_Surface& shown) {
 
 // With the window shown and fully drawn, and the program's loads from here on.
 void show_monitor_window(const std::vector<DWORD>& loads, Fl_Image_Surface& shown) {
-    fake_reset();
     fake_set_loads(loads);
     monitor_window = make_monitor_window();
     monitor_window->show();
@@ -74,13 +74,9 @@ void show_monitor_window(const std::vector<DWORD>& loads, Fl_Image_Surface& show
     repaint_all_into(shown);
 }
 
-void close_monitor_window() {
-    Fl::remove_timeout(refresh_tick);
-    delete monitor_window;
-    monitor_window = nullptr;
-}
+using LabelRepaint = ProgramTest;
 
-TEST(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
+TEST_F(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
     // 0 % zooms out to "103 %" / "-2 %"; once it has left the graph, a
     // steady 53 % zooms in to "53 %" / "47 %".
     std::vector<DWORD> loads(10, 0);
@@ -98,13 +94,12 @@ TEST(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
         repaint_into(shown);
     }
     expect_same_as_full_repaint(shown);
-    close_monitor_window();
 }
 
 // Behind a label whose text stays the same there is nothing to repaint; in
 // the plastic look the window's background would be the costliest part of
 // the tick. Only the chart, redrawn at every tick, is.
-TEST(LabelRepaint, UnchangedTextsRepaintOnlyTheChart) {
+TEST_F(LabelRepaint, UnchangedTextsRepaintOnlyTheChart) {
     Fl::scheme("plastic");
     // The scale labels settle with the first tick, and the caption keeps its
     // one-minute text for two minutes.
@@ -123,7 +118,6 @@ TEST(LabelRepaint, UnchangedTextsRepaintOnlyTheChart) {
     EXPECT_TRUE(load_chart->damage() & FL_DAMAGE_ALL);
     repaint_into(shown);
     expect_same_as_full_repaint(shown);
-    close_monitor_window();
 }
 
 }  // namespace

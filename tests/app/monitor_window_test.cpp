@@ -3,6 +3,7 @@
 #include "graph/scale.h"
 #include "platform/fake/fake_system.h"
 #include "proclog/log_file.h"
+#include "tests/app/program_test.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -20,15 +21,11 @@
 
 namespace {
 
-class MonitorWindow : public ::testing::Test {
+class MonitorWindow : public ProgramTest {
 protected:
     void SetUp() override {
-        fake_reset();
+        ProgramTest::SetUp();
         monitor_window = make_monitor_window();
-    }
-    void TearDown() override {
-        delete monitor_window;
-        monitor_window = nullptr;
     }
 };
 
@@ -146,7 +143,9 @@ TEST_F(MonitorWindow, LoggingControlsStartOffAndEmpty) {
     EXPECT_EQ(process_name_input->textsize(), 12);
 }
 
-TEST(MonitorWindowBuild, ClearsTheHistoryButNotItsCount) {
+using MonitorWindowBuild = ProgramTest;
+
+TEST_F(MonitorWindowBuild, ClearsTheHistoryButNotItsCount) {
     load_history[0] = 7.0;
     load_history[HISTORY_SIZE - 1] = -3.0;
     history_count = 5;

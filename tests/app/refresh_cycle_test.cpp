@@ -3,6 +3,7 @@
 #include "graph/scale.h"
 #include "platform/fake/fake_system.h"
 #include "proclog/log_file.h"
+#include "tests/app/program_test.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -42,17 +43,12 @@ const FL_CHART_ENTRY* chart_entries() {
 
 const int FIRST_EXPIRY_SAMPLES = 10;
 
-class RefreshCycle : public ::testing::Test {
+class RefreshCycle : public ProgramTest {
 protected:
     void SetUp() override {
-        fake_reset();
+        ProgramTest::SetUp();
         monitor_window = make_monitor_window();
         monitor_window->show();
-    }
-    void TearDown() override {
-        Fl::remove_timeout(refresh_tick);
-        delete monitor_window;
-        monitor_window = nullptr;
     }
 };
 
@@ -168,6 +164,33 @@ TEST_F(RefreshCycle, LoggingOffTouchesNothing) {
     EXPECT_EQ(log_scans(), 0);
 }
 
+// The next expiry is due an interval after this one was due, however long
+// this one took: here the user takes a while to close the box, though less
+// than the interval. Counted from when the tick ended, the next would still
+// be half that while away.
+TEST_F(RefreshCycle, NextExpiryIsDueAnIntervalAfterTheLastWasDueNotAfterItEnded) {
+    InTemporaryFolder folder;
+    std::filesystem::create_directory("kelda.log");  // so the log file cannot be opened
+    fake_set_loads({50});
+    log_under_name("notepad.exe");
+    refresh_interval = 2.0;
+    const std::chrono::duration<double> first_due(FIRST_TICK_DELAY);
+    const std::chrono::duration<double> interval(refresh_interval);
+    const std::chrono::milliseconds box_open(600);
+    fake_hold_next_message_box(std::chrono::duration<double>(box_open).count());
+
+    const auto armed = std::chrono::steady_clock::now();
+    start_refresh_cycle();
+    while (fake_load_queries() == 0)
+        Fl::wait(1.0);
+    ASSERT_EQ(fake_message_boxes().size(), 1u);
+
+    // A busy machine may only run more ticks by then, never fewer.
+    std::this_thread::sleep_until(armed + first_due + interval + box_open / 2);
+    Fl::wait(0.0);
+    EXPECT_GT(fake_load_queries(), FIRST_EXPIRY_SAMPLES);
+}
+
 // ---- Closing the monitor window ----------------------------------------
 
 int queries_before_close;
@@ -252,6 +275,9 @@ const ZoomCase ZOOM_CASES[] = {
     {"From48To51", {48, 51}, 2.1, "52 %", "48 %"},
     {"OneSampleOf100", {50, 100, 50}, 52.5, "103 %", "-2 %"},
     {"OneSampleOf0", {50, 0, 50}, 52.5, "103 %", "-2 %"},
+    // The bottom value, 50.5 - 51.45, rounds to -1 where a cut toward zero
+    // would give 0.
+    {"Steady1", {1}, 51.45, "101 %", "-1 %"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefreshZoom, ::testing::ValuesIn(ZOOM_CASES),

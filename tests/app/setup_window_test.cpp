@@ -129,6 +129,12 @@ TEST_F(SetupWindow, HelpAndInfoShowTheirWindows) {
 
 TEST_F(SetupWindow, QuitInTheMonitorWindowHidesEveryWindowAndTheLoopReturnsZero) {
     find_widget(setup_window, "Start")->do_callback();
+    // The graph is up and the next tick an interval away, so the press is
+    // handled in a pass of the loop of its own, as a person's would be: a
+    // tick due in the same pass would find the window closed and end the
+    // process there and then.
+    while (fake_load_queries() == 0)
+        Fl::wait(0.05);
     show_help_cb(nullptr, nullptr);
     show_info_cb(nullptr, nullptr);
     ASSERT_EQ(shown_window_count(), 3);

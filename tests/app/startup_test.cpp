@@ -1,15 +1,18 @@
 // Before the toolkit's headers, whose X11 part defines None.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/app.h"
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
+#include "tests/app/program_test.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Help_View.H>
 #include <FL/Fl_Window.H>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -29,15 +32,7 @@ void start_with(std::vector<std::string> arguments) {
     start_up(static_cast<int>(kept.size()), argv.data());
 }
 
-class StartUp : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake_reset();
-        unsetenv("FLTK_SCHEME");
-    }
-    // As the program does once its event loop has returned.
-    void TearDown() override { shut_down(); }
-};
+using StartUp = ProgramTest;
 
 TEST_F(StartUp, ShowsOnlyTheSetupWindowWithTheOthersBuiltAndNoTimer) {
     start_with({"kelda"});
@@ -72,15 +67,22 @@ void PrintTo(const LookCase& look, std::ostream* out) {
 
 class LookFromCommandLine : public StartUp, public ::testing::WithParamInterface<LookCase> {};
 
+// The toolkit settles the look at the first window shown with a command
+// line, once a process; so each case starts in a new process, as the program
+// does.
 TEST_P(LookFromCommandLine, ChoosesPlasticOnlyWithoutArguments) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const LookCase& look = GetParam();
-    if (look.scheme_variable)
-        setenv("FLTK_SCHEME", look.scheme_variable, 1);
-    start_with(look.command_line);
-    if (look.expected_scheme)
-        EXPECT_STREQ(Fl::scheme(), look.expected_scheme);
-    else
-        EXPECT_EQ(Fl::scheme(), nullptr);
+    const std::string expected = std::string("look: ") + (look.expected_scheme ? look.expected_scheme : "default");
+    EXPECT_EXIT(
+        {
+            if (look.scheme_variable)
+                setenv("FLTK_SCHEME", look.scheme_variable, 1);
+            start_with(look.command_line);
+            std::fprintf(stderr, "look: %s\n", Fl::scheme() ? Fl::scheme() : "default");
+            std::_Exit(EXIT_SUCCESS);
+        },
+        ::testing::ExitedWithCode(EXIT_SUCCESS), ::testing::HasSubstr(expected + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, LookFromCommandLine,

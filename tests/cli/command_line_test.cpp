@@ -44,8 +44,9 @@ command_line plot(const char* log, const char* svg) {
     return expected;
 }
 
-command_line help() {
+command_line alone(command_kind kind) {
     command_line expected;
+    expected.command = kind;
     expected.log_path = "kelda.log";
     return expected;
 }
@@ -74,6 +75,13 @@ const good_case GOOD_CASES[] = {
     {"RecordWithEveryOption",
      {"record", "-i", "5", "--tab", "-n", "3", "-o", "out/x.log", "--prometheus", "m.prom", "calc.exe"},
      record("calc.exe", 5, true, 3, "out/x.log", "m.prom")},
+    {"RecordWithEveryLongOption",
+     {"record", "--interval", "5", "--tab", "--count", "3", "--output", "out/x.log", "--prometheus", "m.prom",
+      "calc.exe"},
+     record("calc.exe", 5, true, 3, "out/x.log", "m.prom")},
+    {"ValuesJoinedToTheirOptions",
+     {"record", "calc.exe", "-i7", "--count=2", "--output=o.log"},
+     record("calc.exe", 7, false, 2, "o.log", "")},
     {"OptionsAfterTheName", {"record", "calc.exe", "-n", "1"}, record("calc.exe", 20, false, 1, "kelda.log", "")},
     {"IntervalAtItsBounds", {"record", "a", "-i", "1", "-i", "60"}, record("a", 60, false, 0, "kelda.log", "")},
     {"NameThatLooksLikeAnOptionAfterDashes", {"record", "--", "-x"}, record("-x", 20, false, 0, "kelda.log", "")},
@@ -84,8 +92,10 @@ const good_case GOOD_CASES[] = {
     {"PlotNamesItsPictureAfterTheLog", {"plot", "runs/server.log"}, plot("runs/server.log", "runs/server.svg")},
     {"PlotOfAFileWithoutLogExtension", {"plot", "memory.txt"}, plot("memory.txt", "memory.txt.svg")},
     {"PlotToAChosenPicture", {"plot", "-o", "a.svg", "x.log"}, plot("x.log", "a.svg")},
-    {"LongHelp", {"--help"}, help()},
-    {"ShortHelp", {"-h"}, help()},
+    {"PlotToAPictureByLongOption", {"plot", "x.log", "--output", "a.svg"}, plot("x.log", "a.svg")},
+    {"LongHelp", {"--help"}, alone(command_kind::help)},
+    {"ShortHelp", {"-h"}, alone(command_kind::help)},
+    {"Version", {"--version"}, alone(command_kind::version)},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, GoodArguments, testing::ValuesIn(GOOD_CASES),
@@ -123,19 +133,25 @@ const bad_case BAD_CASES[] = {
     {"IntervalWithBlank", {"record", "a", "-i", " 5"}, "not \" 5\""},
     {"IntervalEmpty", {"record", "a", "-i", ""}, "not \"\""},
     {"IntervalMissing", {"record", "a", "-i"}, "-i needs a value"},
+    {"LongIntervalMissing", {"record", "a", "--interval"}, "--interval needs a value"},
+    {"LongIntervalWithSign", {"record", "a", "--interval=-5"}, "not \"-5\""},
     {"CountZero", {"record", "a", "-n", "0"}, "not \"0\""},
     {"CountNegative", {"record", "a", "-n", "-1"}, "not \"-1\""},
     {"CountBeyondLong", {"record", "a", "-n", "99999999999999999999"}, "not \"99999999999999999999\""},
     {"CountMissing", {"record", "a", "-n"}, "-n needs a value"},
     {"LogNameEmpty", {"record", "a", "-o", ""}, "-o needs a file name"},
+    {"LongLogNameEmpty", {"record", "a", "--output="}, "--output needs a file name"},
+    {"TabWithAValue", {"record", "a", "--tab=yes"}, "--tab takes no value"},
     {"MetricsNameMissing", {"record", "a", "--prometheus"}, "--prometheus needs a value"},
     {"MetricsNameEmpty", {"record", "a", "--prometheus", ""}, "--prometheus needs a file name"},
-    {"UnknownRecordOption", {"record", "a", "--interval", "5"}, "unknown option --interval"},
+    {"UnknownRecordOption", {"record", "a", "--intervals", "5"}, "unknown option --intervals"},
+    {"UnknownShortOption", {"record", "a", "-x"}, "unknown option -x"},
     {"PlotTakesNoTab", {"plot", "--tab"}, "unknown option --tab"},
     {"PlotOfTwoLogs", {"plot", "a.log", "b.log"}, "\"b.log\" is a second"},
     {"PlotOfEmptyName", {"plot", ""}, "the log file's name is empty"},
     {"PlotPictureMissing", {"plot", "-o"}, "-o needs a value"},
     {"HelpWithMore", {"--help", "record"}, "--help takes nothing"},
+    {"VersionWithMore", {"--version", "plot"}, "--version takes nothing"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadArguments, testing::ValuesIn(BAD_CASES),

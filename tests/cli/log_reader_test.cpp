@@ -42,6 +42,9 @@ const line_case LINE_CASES[] = {
      "abcdefghijklmnopqrstuvwx", 1, 0},
     {"TableNameLongerThanItsColumn", "2026-12-12 21:51:17  a name longer than its column  77          5",
      line_kind::record, "a name longer than its column", 77, 5},
+    // Longer than its column, the name is not padded, so its own last blank stays.
+    {"TableNameLongerThanItsColumnEndingInABlank", "2026-12-12 21:51:17  a name longer than its column   77          5",
+     line_kind::record, "a name longer than its column ", 77, 5},
     {"TableNameWithGapsAndDigits", "2026-12-12 21:51:17  app  2  7                 300         12", line_kind::record,
      "app  2  7", 300, 12},
     {"TableTenDigitPid", "2026-12-12 21:51:17  x                         4294967295  4194303", line_kind::record, "x",
@@ -59,6 +62,7 @@ const line_case LINE_CASES[] = {
     {"TabHeaderColumns", "time\tprocess name\tprocess id\tmemory size (KB)", line_kind::header, "", 0, 0},
     {"Empty", "", line_kind::unreadable, "", 0, 0},
     {"TimeOnly", "2026-12-12 21:51:17", line_kind::unreadable, "", 0, 0},
+    {"LeapSecond", "2016-12-31 23:59:60\tx\t1\t2", line_kind::record, "x", 1, 2},
     {"ClockThatCouldNotBeRead", "0000-00-00 00:00:00  x                         1           2", line_kind::unreadable,
      "", 0, 0},
     {"MonthThirteen", "2026-13-12 21:51:17\tx\t1\t2", line_kind::unreadable, "", 0, 0},
@@ -79,7 +83,7 @@ const line_case LINE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(LogReader, LogLines, testing::ValuesIn(LINE_CASES),
                          [](const testing::TestParamInfo<line_case>& info) { return info.param.title; });
 
-TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsAndLeapDays) {
+TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsLeapDaysAndLeapSeconds) {
     log_record first{}, second{};
     ASSERT_EQ(parse_log_line("2024-02-28 23:59:59\tx\t1\t1", first), line_kind::record);
     ASSERT_EQ(parse_log_line("2024-03-01 00:00:00\tx\t1\t1", second), line_kind::record);
@@ -87,6 +91,10 @@ TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsAndLeapDays) {
     log_record epoch{};
     ASSERT_EQ(parse_log_line("1970-01-01 00:00:00\tx\t1\t1", epoch), line_kind::record);
     EXPECT_EQ(epoch.local_seconds, 0);
+    log_record before_leap{}, leap{};
+    ASSERT_EQ(parse_log_line("2016-12-31 23:59:59\tx\t1\t1", before_leap), line_kind::record);
+    ASSERT_EQ(parse_log_line("2016-12-31 23:59:60\tx\t1\t1", leap), line_kind::record);
+    EXPECT_EQ(leap.local_seconds - before_leap.local_seconds, 1);
     char text[32];
     format_local_seconds(second.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
     EXPECT_STREQ(text, "2024-03-01 00:00:00");

@@ -2,7 +2,8 @@
 # kelda-log record against the real /proc: a probe recorded for three ticks
 # in the window program's table format; Ctrl+C and SIGTERM end it after the
 # tick in progress, and it sleeps without waking between ticks; bad
-# arguments get the usage and status 2; and the binary needs no toolkit.
+# arguments get the usage and status 2; --version names the release; and the
+# binary needs no toolkit.
 source "$(dirname "$0")/common.bash"
 
 readelf -d "$KELDA_LOG" | grep -E 'NEEDED.*lib(fltk|X11|Xft|Xext|fontconfig)' &&
@@ -13,6 +14,9 @@ status=0
 [ "$status" -eq 2 ] || fail "bad interval: status $status, expected 2"
 grep -q '^usage: kelda-log record NAME' "$WORK/err" || fail "bad interval: no usage on stderr: $(cat "$WORK/err")"
 [ ! -s "$WORK/out" ] || fail "bad interval: wrote to stdout"
+
+version=$("$KELDA_LOG" --version) || fail "--version ended with status $?"
+[[ "$version" =~ ^kelda-log\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
 
 NAME="kelda-log-probe-$$"
 start_probe "$NAME"

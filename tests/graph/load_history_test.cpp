@@ -1,5 +1,7 @@
 #include "graph/load_history.h"
 
+#include "tests/graph/fresh_history.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -30,6 +32,13 @@ std::vector<int> ramp(int samples) {
     return loads;
 }
 
+// `first`, then `rest` until the history is full.
+std::vector<int> full_history(int first, int rest) {
+    std::vector<int> loads(HISTORY_SIZE, rest);
+    loads[0] = first;
+    return loads;
+}
+
 // The samples go in as the refresh cycle stores them: the load minus 50,
 // then the count raised up to the history's size.
 void take_samples(const std::vector<int>& loads) {
@@ -40,7 +49,10 @@ void take_samples(const std::vector<int>& loads) {
     }
 }
 
-class LoadHistory : public ::testing::TestWithParam<HistoryCase> {};
+class LoadHistory : public ::testing::TestWithParam<HistoryCase> {
+protected:
+    void SetUp() override { start_history_afresh(); }
+};
 
 TEST_P(LoadHistory, HoldsTheNewestSamplesAndTheirExtremes) {
     const HistoryCase& c = GetParam();
@@ -71,6 +83,11 @@ const HistoryCase HISTORY_CASES[] = {
     {"TwoHundredSamples", ramp(200), false, {{0, -50.0}, {1, -39.0}, {199, -3.0}}, -50.0, 40.0},
     {"TwoHundredAndOneSamples", ramp(201), false, {{0, -39.0}, {198, -3.0}, {199, -2.0}}, -40.0, 40.0},
     {"ClearAfterSamples", {90, 10}, true, {}, 0.0, 0.0},
+    // A full window has no unwritten 0.0 entry: its oldest sample counts, and
+    // only the starting value of 0.0 keeps the 50 % line in the spread.
+    {"FullWithTheMaximumOldest", full_history(95, 60), false, {{0, 45.0}, {1, 10.0}}, 0.0, 45.0},
+    {"FullAndAllBelow50", full_history(30, 30), false, {{0, -20.0}, {199, -20.0}}, -20.0, 0.0},
+    {"FullAndAllAbove50", full_history(70, 70), false, {{0, 20.0}, {199, 20.0}}, 0.0, 20.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadHistory, ::testing::ValuesIn(HISTORY_CASES),

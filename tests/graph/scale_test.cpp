@@ -41,6 +41,8 @@ const ZoomCase ZOOM_CASES[] = {
     {"LowSideLarger", -20.0, 0.0, 21.0, "71 %", "29 %"},
     {"From48To51", -2.0, 1.0, 2.1, "52 %", "48 %"},
     {"FullScale", -50.0, 50.0, 52.5, "103 %", "-2 %"},
+    // 50.5 - 51.45 is -0.95: rounded half up it is -1, cut toward zero 0.
+    {"OnePercent", -49.0, 0.0, 51.45, "101 %", "-1 %"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Zoom, ::testing::ValuesIn(ZOOM_CASES),

@@ -45,6 +45,7 @@ TEST(MessageBox, ShowsCaptionErrorMarkAndOneOkButton) {
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X server";
     const char text[] = "ERROR! 100% %s %n can't";
+    seen = shown_box{};
     Fl::add_timeout(0.2, read_and_dismiss);
     EXPECT_EQ(MessageBoxA(nullptr, text, "Orvane", MB_ICONERROR), 1);
     EXPECT_EQ(seen.caption, "Orvane");

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -387,8 +389,18 @@ TEST_F(ProcTree, MemoryStatusReportsBytesAndChecksTheRecordSize) {
     EXPECT_FALSE(GlobalMemoryStatusEx(&status));
 }
 
+// The last good reading is kept for the life of the process, so the value
+// before any reading shows only in a process of its own.
 TEST_F(ProcTree, MemoryLoadPercentKeepsTheLastGoodReading) {
-    EXPECT_EQ(memory_load_percent(), 50.0) << "before any reading";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const double before_any_reading = memory_load_percent();
+            std::filesystem::remove_all(root);
+            std::fprintf(stderr, "before any reading: %g\n", before_any_reading);
+            std::_Exit(EXIT_SUCCESS);
+        },
+        ::testing::ExitedWithCode(EXIT_SUCCESS), ::testing::HasSubstr("before any reading: 50\n"));
     write("meminfo", "MemTotal: 1000 kB\nMemAvailable: 700 kB\n");
     EXPECT_EQ(memory_load_percent(), 30.0);
     remove("meminfo");

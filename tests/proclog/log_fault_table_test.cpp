@@ -23,8 +23,10 @@
 #include <map>
 #include <regex>
 #include <sched.h>
+#include <signal.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -46,6 +48,8 @@ const char TINY_FILE_SYSTEM_OPTIONS[] = "size=64k,mode=0700,uid=65534,gid=65534"
 // More lines in one tick than a page of the tiny file system holds.
 const DWORD MANY_PROCESSES = 200;
 const char FILLER[] = "filler";
+// Room under a file-size limit: less than any line or header.
+const off_t FEW_BYTES = 10;
 
 const char TABLE_TITLE[] = "KELDA 1.0  - Log File";
 const char TABLE_COLUMNS[] = "time                 process name              process id  memory size (kb)";
@@ -135,6 +139,29 @@ public:
         close(filler);
     }
 
+    // What a full file system does to a write, without root: the write
+    // past the limit is cut short and the next one fails. SIGXFSZ, which
+    // would end the process, is ignored meanwhile.
+    void limit_file_size(off_t room) {
+        struct stat status;
+        ASSERT_EQ(stat(LOG_FILE_NAME, &status), 0);
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_file_size_limit), 0);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_file_size_signal), 0);
+        file_size_limited = true;
+        rlimit limit = saved_file_size_limit;
+        limit.rlim_cur = static_cast<rlim_t>(status.st_size + room);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    void lift_file_size_limit() {
+        if (!file_size_limited)
+            return;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved_file_size_limit), 0);
+        EXPECT_EQ(sigaction(SIGXFSZ, &saved_file_size_signal, nullptr), 0);
+        file_size_limited = false;
+    }
+
     log_file log{LOG_FILE_NAME};
     std::vector<process_record> records;
     int failures = 0;
@@ -162,6 +189,7 @@ protected:
 
     void TearDown() override {
         alarm(0);
+        lift_file_size_limit();
         if (fifo_reader >= 0)
             close(fifo_reader);
         if (dropped_root) {
@@ -197,6 +225,9 @@ private:
     std::string folder;
     bool dropped_root = false;
     bool mounted = false;
+    bool file_size_limited = false;
+    rlimit saved_file_size_limit = {};
+    struct sigaction saved_file_size_signal = {};
 };
 
 // ---- The faults, each made after a first tick that logged as usual ----------
@@ -317,6 +348,19 @@ void remove_filler(LogFaults&) {
     ASSERT_EQ(unlink(FILLER), 0);
 }
 
+// The same two faults for any user: the next tick's lines, or a new run's
+// header, get in only in part.
+void limit_before_lines(LogFaults& test) {
+    test.limit_file_size(FEW_BYTES);
+}
+void limit_before_header(LogFaults& test) {
+    test.log = log_file{LOG_FILE_NAME};  // a new run, whose header is due
+    test.limit_file_size(FEW_BYTES);
+}
+void lift_limit(LogFaults& test) {
+    test.lift_file_size_limit();
+}
+
 const log_fault FAULTS[] = {
     {"FolderInItsPlace", make_folder, remove_folder, true, false},
     {"FifoWithoutReader", make_fifo, remove_log, true, false},
@@ -328,6 +372,8 @@ const log_fault FAULTS[] = {
     {"SymlinkToDevFull", make_symlink_to_dev_full, remove_log, true, false},
     {"TinyFileSystemFillsAmidLines", fill_before_many_lines, remove_filler, true, true},
     {"TinyFileSystemFillsAmidHeader", fill_before_header, remove_filler, true, true},
+    {"FileSizeLimitReachedAmidLines", limit_before_lines, lift_limit, true, false},
+    {"FileSizeLimitReachedAmidHeader", limit_before_header, lift_limit, true, false},
     {"DeletedBetweenTicks", remove_log, nothing, false, false},
     {"RotatedByRenaming", rotate, nothing, false, false},
     {"RotatedByCopyAndTruncate", copy_and_truncate, nothing, false, false},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,26 @@ struct name_case {
     std::string typed_name;
     bool matches;
 };
+
+// A failing case is told by its reason, not by the raw bytes of the names.
+void PrintTo(const name_case& c, std::ostream* out) {
+    *out << c.why;
+}
+
+// The reason as a test name: "letter case" becomes LetterCase.
+std::string name_of(const testing::TestParamInfo<name_case>& info) {
+    std::string name;
+    bool word_start = true;
+    for (const char* p = info.param.why; *p; ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p))) {
+            word_start = true;
+            continue;
+        }
+        name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        word_start = false;
+    }
+    return name;
+}
 
 const std::string A127(127, 'a');
 
@@ -40,6 +62,7 @@ const std::vector<name_case> NAME_CASES = {
     {"byte 0x85 is not white space", "notepad.exe\x85", "notepad.exe", false},
     {"high bytes compare as they are", "caf\xE9.exe", "caf\xE9.exe", true},
     {"only A to Z fold", "caf\xC9.exe", "caf\xE9.exe", false},
+    {"both ends of A to Z fold", "AZ.exe", "az.exe", true},
     {"brackets are not braces", "a[b].exe", "a{b}.exe", false},
     {"at sign is not a grave accent", "@.exe", "`.exe", false},
     {"other punctuation stays", "note_pad.exe", "notepad.exe", false},
@@ -62,12 +85,16 @@ TEST_P(NameMatch, LeavesBothNamesAlone) {
     EXPECT_EQ(typed_name, c.typed_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NameMatch, testing::ValuesIn(NAME_CASES));
+INSTANTIATE_TEST_SUITE_P(Table, NameMatch, testing::ValuesIn(NAME_CASES), name_of);
 
 struct white_space_case {
     std::string text;
     std::string stays;
 };
+
+void PrintTo(const white_space_case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text);
+}
 
 class RemoveWhiteSpace : public testing::TestWithParam<white_space_case> {};
 

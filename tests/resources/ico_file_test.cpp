@@ -5,6 +5,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,16 +70,28 @@ TEST(IcoFile, ShowsThePixelsAndTransparencyOfTheToolkitsIcon) {
     EXPECT_GT(transparent_pixels, 0);
 }
 
+// A whole XPM of `side` x `side` pixels and `colours` opaque colours, the
+// pixels in the first.
+std::vector<std::string> square_xpm(int side, int colours) {
+    std::vector<std::string> lines{std::to_string(side) + " " + std::to_string(side) + " " + std::to_string(colours) +
+                                   " 1"};
+    for (int i = 0; i < colours; ++i) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%c c #0000%02X", 'a' + i, i);
+        lines.push_back(line);
+    }
+    lines.insert(lines.end(), side, std::string(side, 'a'));
+    return lines;
+}
+
 TEST(IcoFile, RefusesAnImageThatDoesNotFit) {
-    static const char* const wrong_size[] = {"16 16 1 1", ". c #000000"};
-    static const char* const too_many_colours[] = {
-        "32 32 17 1",  "a c #000001", "b c #000002", "c c #000003", "d c #000004", "e c #000005",
-        "f c #000006", "g c #000007", "h c #000008", "i c #000009", "j c #00000A", "k c #00000B",
-        "l c #00000C", "m c #00000D", "n c #00000E", "o c #00000F", "p c #000010", "q c #000011"};
-    for (const char* const* xpm : {wrong_size, too_many_colours}) {
+    for (const std::vector<std::string>& lines : {square_xpm(16, 1), square_xpm(32, 17)}) {
+        std::vector<const char*> xpm;
+        for (const std::string& line : lines)
+            xpm.push_back(line.c_str());
         std::string error;
-        EXPECT_TRUE(ico_from_xpm(xpm, error).empty());
-        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(ico_from_xpm(xpm.data(), error).empty()) << lines[0];
+        EXPECT_FALSE(error.empty()) << lines[0];
     }
 }
 

@@ -51,8 +51,8 @@ TEST_P(PngFile, DecodesToTheToolkitsIconPixelsEnlargedBySquares) {
     EXPECT_GT(transparent_pixels, 0);
 }
 
-// 1 to 8 are the installed sizes (32 to 256 pixels); 16 needs more than one
-// stored deflate block, so the block splitting is decoded too.
+// 1 to 8 are the installed sizes (32 to 256 pixels); 16 is the largest the
+// writer takes.
 INSTANTIATE_TEST_SUITE_P(Scales, PngFile, testing::Values(1, 2, 4, 8, MAX_PNG_SCALE));
 
 TEST(PngFileErrors, RefusesWhatItCannotDraw) {
