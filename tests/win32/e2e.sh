@@ -29,15 +29,8 @@ start_monitoring_every_second() {
   wait_until_hidden "KELDA - setup"
 }
 
-# A wine prefix of its own, made on this display: the wine desktop of a
-# prefix started without a display, as the other Windows tests start theirs,
-# cannot show a window here.
-export WINEPREFIX="$WORK/wine"
-end_wine() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
-}
-wineboot -i >/dev/null 2>&1 || fail "wine could not make its prefix"
+source "$(dirname "$0")/wine.bash"
+use_wine_prefix
 
 # A child of a name of its own; under wine it says its Windows process id.
 child_name="KeldaChild$$.exe"
