@@ -6,7 +6,8 @@
 # With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
 # window and the error box are photographed there (scripts/screenshots).
 CHILD_SOURCE=$(realpath "$2")
-source "$(dirname "$0")/../e2e/driver.sh"
+HERE=$(realpath "$(dirname "$0")")
+source "$HERE/../e2e/driver.sh"
 
 # The first window of a wine program can take many seconds on a busy
 # machine; after that, windows come as quickly as natively.
@@ -29,7 +30,7 @@ start_monitoring_every_second() {
   wait_until_hidden "KELDA - setup"
 }
 
-source "$(dirname "$0")/wine.bash"
+source "$HERE/wine.bash"
 use_wine_prefix
 
 # A child of a name of its own; under wine it says its Windows process id.

@@ -8,7 +8,8 @@
 # readme.
 #   install.sh KELDA.exe kelda-log.exe SETUP.exe ZIP read_shortcut.exe VERSION PUBLISHER
 # With KELDA_SCREENSHOTS set to a folder, the program started from the
-# shortcut is photographed there while it logs.
+# shortcut is photographed there while it logs, and its log is kept beside
+# the picture.
 for built in "$1" "$2" "$3" "$4" "$5"; do
   [ -f "$built" ] || { echo "FAIL: no $built (scripts/package-windows makes the installer and the zip)" >&2; exit 1; }
 done
@@ -18,8 +19,9 @@ ZIP=$(realpath "$4")
 READ_SHORTCUT=$(realpath "$5")
 VERSION=$6
 PUBLISHER=$7
-source "$(dirname "$0")/../e2e/driver.sh"
-source "$(dirname "$0")/wine.bash"
+HERE=$(realpath "$(dirname "$0")")
+source "$HERE/../e2e/driver.sh"
+source "$HERE/wine.bash"
 trap 'cleanup; end_wine' EXIT
 
 UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KELDA'
@@ -96,8 +98,13 @@ start_ticking_every_second
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "kelda.exe"
 click_in "$monitor" 30 265   # the logging switch
+log="$unix_folder/kelda.log"
+# The lines of KELDA.exe itself in the log, in the table format.
+own_lines() {
+  if [ -f "$log" ]; then grep -c $'^[0-9].*  KELDA.exe  .*[0-9]\r$' "$log" || true; else echo 0; fi
+}
 for _ in $(seq 100); do
-  [ "$(grep -c '^[0-9].*  KELDA.exe  ' "$unix_folder/kelda.log" 2>/dev/null)" -ge 2 ] && break
+  [ "$(own_lines)" -ge 2 ] && break
   sleep 0.1
 done
 screenshot installed
@@ -106,10 +113,10 @@ for _ in $(seq 100); do kill -0 "$KELDA_PID" 2>/dev/null || break; sleep 0.1; do
 kill -0 "$KELDA_PID" 2>/dev/null && fail "KELDA.exe did not end after Quit"
 KELDA_PID=
 
-log="$unix_folder/kelda.log"
 [ -f "$log" ] || fail "no kelda.log in the shortcut's working folder"
 starts_with_log_header "$log" table || fail "the log's header differs: $(head -n 3 "$log" | od -c | head)"
-lines=$(grep -c $'^[0-9].*  KELDA.exe  .*[0-9]\r$' "$log" || true)
+lines=$(own_lines)
+[ -n "${KELDA_SCREENSHOTS:-}" ] && cp "$log" "$KELDA_SCREENSHOTS/installed-kelda.log"
 [ "$lines" -ge 2 ] || fail "expected a line a tick of KELDA.exe itself: $(cat "$log")"
 
 wine "$unix_programs/uninstall.exe" /S || fail "the silent uninstall ended with status $?"
@@ -128,4 +135,5 @@ done
 wine reg query "$UNINSTALL_KEY" >/dev/null 2>&1 && fail "the uninstall entry is left after uninstalling"
 [ -f "$log" ] || fail "uninstalling took the user's log away"
 
-echo "install windows: passed (installed in $programs, started in $working_folder, $lines log lines; uninstalled)"
+echo "install windows: passed; $lines log lines of KELDA.exe started through the shortcut; uninstalled. As installed:"
+printf '%s\n' "$entry" "$shortcut" | tr -d '\r' | grep .

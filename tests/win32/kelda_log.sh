@@ -63,6 +63,8 @@ seconds=$(printf '%s\n' "$lines" | cut -c18-19 | sort -u | wc -l)
 [ "$seconds" -ge 2 ] || fail "three ticks a second apart fell into one second: $lines"
 
 # Ctrl+C once the first tick is in: status 0, the header and that tick's line.
+# (Wine's own handler would end the program with status 0 too; that the
+# program's handler takes Ctrl+C is tested in stop_request_test.cpp.)
 status=0
 wine "$CONSOLE_STOP" ctrl-c.log "$KELDA_LOG" record "$child_name" -i 60 --tab -o ctrl-c.log || status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+C: exit status $status, expected 0 (124: it did not end)"
