@@ -27,8 +27,8 @@ trap 'cleanup; end_wine' EXIT
 UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KELDA'
 SHORTCUT='%APPDATA%\Microsoft\Windows\Start Menu\Programs\KELDA.lnk'
 
-screenshot() {
-  [ -n "${KELDA_SCREENSHOTS:-}" ] && import -window root "$KELDA_SCREENSHOTS/$1.png"
+screenshot() {  # name window
+  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
   return 0
 }
 
@@ -107,7 +107,7 @@ for _ in $(seq 100); do
   [ "$(own_lines)" -ge 2 ] && break
   sleep 0.1
 done
-screenshot installed
+screenshot installed "$monitor"
 click_in "$monitor" 455 320  # Quit
 for _ in $(seq 100); do kill -0 "$KELDA_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$KELDA_PID" 2>/dev/null && fail "KELDA.exe did not end after Quit"
