@@ -73,7 +73,9 @@ starts_with_log_header ctrl-c.log tab || fail "Ctrl+C: not the tab header: $(od 
 grep -q $'\t'"$child_windows_pid"$'\t[0-9]*\r$' ctrl-c.log || fail "Ctrl+C: no tab line of the child: $(cat ctrl-c.log)"
 
 # Between ticks the recorder sleeps: its thread is not woken for two seconds.
-# (Wine runs it as one Linux process, whose counts the kernel keeps.)
+# Wine runs it as one Linux process, whose counts the kernel keeps; it also
+# wakes it whenever another program reads its memory, so no test that scans
+# the processes runs beside this one (tests/win32/CMakeLists.txt).
 switches() {
   awk '/ctxt_switches:/ {total += $2} END {print total}' "/proc/$1/status"
 }
