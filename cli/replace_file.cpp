@@ -1,5 +1,7 @@
 #include "cli/replace_file.h"
 
+#include "platform/system_services.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -14,7 +16,7 @@ bool replace_file(const std::string& path, const std::string& text) {
         return false;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = std::fclose(file) == 0 && written;
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+    if (written && move_into_place(temporary.c_str(), path.c_str()))
         return true;
     const int error = errno;
     (void)std::remove(temporary.c_str());

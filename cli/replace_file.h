@@ -1,10 +1,11 @@
 // Files that readers pick up while they are being renewed: the metrics for
-// the node exporter, the picture in a browser.
+// the textfile collector of the node exporter or the Windows exporter, the
+// picture in a browser.
 #pragma once
 
 #include <string>
 
-// Writes `text` to a temporary file beside `path` and renames it into place,
+// Writes `text` to a temporary file beside `path` and moves it into place,
 // so a reader sees the old contents or the new, never half a file. False
 // (with errno set) when it could not.
 bool replace_file(const std::string& path, const std::string& text);

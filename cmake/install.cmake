@@ -44,7 +44,7 @@ install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog DESTINATION ${CM
 # programs linked against.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelda)
-set(CPACK_PACKAGE_VENDOR "KELDA developers")
+set(CPACK_PACKAGE_VENDOR ${KELDA_PUBLISHER})
 set(CPACK_PACKAGE_CONTACT "KELDA developers <kelda@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "graph the memory load and log one program's memory use")
 # Debian shows the description as it is: lines under 80 characters.

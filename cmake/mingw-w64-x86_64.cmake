@@ -22,3 +22,6 @@ set(CMAKE_CXX_FLAGS_INIT "-DWIN32")
 # Self-contained programs: the C and C++ runtimes and winpthread linked in,
 # so nothing but Windows' own DLLs is needed.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release programs without symbols or debug information: the static runtime
+# libraries bring a megabyte of it into each program.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -119,6 +119,12 @@ void hold_stop_requests();
 // when the time has run out.
 bool wait_for_stop_request(double seconds);
 
+// Gives the file at `temporary` the name `path` in one step, replacing the
+// file that had it, so a reader opening `path` finds the old file or the new,
+// never neither and never half of one. Both are in the same folder. False
+// (with errno set) when it could not.
+bool move_into_place(const char* temporary, const char* path);
+
 // FLTK takes a window icon in a different form on each system.
 void set_window_icon(Fl_Window* window, HICON icon);
 

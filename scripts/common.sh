@@ -50,4 +50,8 @@ SCREENSHOT_PACKAGES=(xvfb xauth openbox xdotool imagemagick fonts-dejavu-core)
 PACKAGE_PACKAGES=(dpkg-dev file)
 # googletest: its sources, built for Windows with the tests.
 WINDOWS_BUILD_PACKAGES=(g++ make cmake g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest)
-WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick)
+# nsis: makensis, which makes the installer (Debian's package builds 64-bit
+# installers too).
+WINDOWS_PACKAGE_PACKAGES=(nsis)
+# promtool (in prometheus) checks kelda-log.exe's metrics file.
+WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick prometheus)

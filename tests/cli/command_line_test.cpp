@@ -7,11 +7,19 @@
 
 namespace {
 
+// As main is given them: the program's name, the words, and a null pointer
+// after the last, where mingw-w64's getopt_long looks for the value of a
+// long option that ends the list.
 std::vector<const char*> arguments_of(const std::vector<std::string>& words) {
     std::vector<const char*> argv = {"kelda-log"};
     for (const std::string& word : words)
         argv.push_back(word.c_str());
+    argv.push_back(nullptr);
     return argv;
+}
+
+int argument_count(const std::vector<const char*>& argv) {
+    return static_cast<int>(argv.size()) - 1;
 }
 
 struct good_case {
@@ -57,7 +65,7 @@ TEST_P(GoodArguments, AreReadIntoTheCommand) {
     std::vector<const char*> argv = arguments_of(GetParam().words);
     command_line parsed;
     std::string error;
-    ASSERT_TRUE(parse_command_line(static_cast<int>(argv.size()), argv.data(), parsed, error)) << error;
+    ASSERT_TRUE(parse_command_line(argument_count(argv), argv.data(), parsed, error)) << error;
     const command_line& expected = GetParam().expected;
     EXPECT_EQ(parsed.command, expected.command);
     EXPECT_EQ(parsed.process_name, expected.process_name);
@@ -117,7 +125,7 @@ TEST_P(BadArguments, AreRefusedWithTheReason) {
     std::vector<const char*> argv = arguments_of(GetParam().words);
     command_line parsed;
     std::string error;
-    EXPECT_FALSE(parse_command_line(static_cast<int>(argv.size()), argv.data(), parsed, error));
+    EXPECT_FALSE(parse_command_line(argument_count(argv), argv.data(), parsed, error));
     EXPECT_NE(error.find(GetParam().error_part), std::string::npos) << error;
 }
 

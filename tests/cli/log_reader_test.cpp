@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -103,9 +104,11 @@ TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsLeapDaysAndLeapSecon
 // Two runs, one a block of each format, a line that is not a log line, and
 // a last line cut off by a failed write.
 TEST(LogReader, ReadsEveryBlockAndCountsWhatItCannotRead) {
-    char pattern[] = "/tmp/kelda-log-reader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/kelda.log";
+    // A folder of its own, on Windows too: other runs may share the machine.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kelda-log-reader-" + std::to_string(std::random_device{}()));
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = (folder / "kelda.log").string();
     {
         std::ofstream file(path, std::ios::binary);
         file << "KELDA 1.0  - Log File\r\n"
@@ -126,7 +129,7 @@ TEST(LogReader, ReadsEveryBlockAndCountsWhatItCannotRead) {
     EXPECT_EQ(contents.unreadable_lines, 2);
     EXPECT_EQ(contents.first_unreadable_line, 5);
     EXPECT_TRUE(contents.torn_last_line);
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(folder);
     EXPECT_FALSE(read_log_file(path, contents));
 }
 

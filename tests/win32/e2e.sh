@@ -6,7 +6,8 @@
 # With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
 # window and the error box are photographed there (scripts/screenshots).
 CHILD_SOURCE=$(realpath "$2")
-source "$(dirname "$0")/../e2e/driver.sh"
+HERE=$(realpath "$(dirname "$0")")
+source "$HERE/../e2e/driver.sh"
 
 # The first window of a wine program can take many seconds on a busy
 # machine; after that, windows come as quickly as natively.
@@ -29,15 +30,8 @@ start_monitoring_every_second() {
   wait_until_hidden "KELDA - setup"
 }
 
-# A wine prefix of its own, made on this display: the wine desktop of a
-# prefix started without a display, as the other Windows tests start theirs,
-# cannot show a window here.
-export WINEPREFIX="$WORK/wine"
-end_wine() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
-}
-wineboot -i >/dev/null 2>&1 || fail "wine could not make its prefix"
+source "$HERE/wine.bash"
+use_wine_prefix
 
 # A child of a name of its own; under wine it says its Windows process id.
 child_name="KeldaChild$$.exe"
