@@ -135,7 +135,7 @@ static bool take_record_argument(const read_argument& argument, command_line& pa
             error = "one process name only; \"" + std::string(argument.value) + "\" is a second";
             return false;
         }
-        parsed.process_name = argument.value;
+        parsed.process_names.push_back(argument.value);
         named = true;
         return true;
     case TAB_OPTION: parsed.tab_separated = true; return true;

@@ -35,7 +35,7 @@ void PrintTo(const good_case& c, std::ostream* out) {
 command_line record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
     command_line expected;
     expected.command = command_kind::record;
-    expected.process_name = name;
+    expected.process_names = {name};
     expected.interval_seconds = interval;
     expected.tab_separated = tab;
     expected.tick_count = count;
@@ -68,7 +68,7 @@ TEST_P(GoodArguments, AreReadIntoTheCommand) {
     ASSERT_TRUE(parse_command_line(argument_count(argv), argv.data(), parsed, error)) << error;
     const command_line& expected = GetParam().expected;
     EXPECT_EQ(parsed.command, expected.command);
-    EXPECT_EQ(parsed.process_name, expected.process_name);
+    EXPECT_EQ(parsed.process_names, expected.process_names);
     EXPECT_EQ(parsed.interval_seconds, expected.interval_seconds);
     EXPECT_EQ(parsed.tab_separated, expected.tab_separated);
     EXPECT_EQ(parsed.tick_count, expected.tick_count);
