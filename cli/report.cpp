@@ -54,7 +54,7 @@ static bool report_crossings(const command_line& options, const std::vector<repo
             grows_faster_than(row.fit, *options.fail_growth_kilobytes_per_hour)) {
             std::fprintf(stderr, "kelda-log: %s: growth %s (r² %.3f) is over --fail-growth %s\n", name.c_str(),
                          human_rate(row.fit.kilobytes_per_hour).c_str(), row.fit.r_squared,
-                         human_rate(*options.fail_growth_kilobytes_per_hour).c_str());
+                         (human_size(*options.fail_growth_kilobytes_per_hour) + "/h").c_str());
             crossed = true;
         }
     }
