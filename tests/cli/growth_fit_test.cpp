@@ -59,7 +59,7 @@ TEST_P(GrowthFits, GiveTheKnownSlopeFitAndVerdict) {
 
 const double HOUR = 3600;
 // 2026-12-12 as the reader counts local time: large offsets lose nothing.
-const double LATE = 1796983200;
+const double LATE = 1797069600;
 
 const fit_case FIT_CASES[] = {
     {"MegabyteAMinute", {{0, 60, 60, [](int k) { return 50000 + 1024.0 * k; }}}, 61440, 1, growth_verdict::growing},

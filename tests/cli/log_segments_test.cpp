@@ -10,7 +10,7 @@
 namespace {
 
 // 2026-12-12 10:00:00 as the reader counts it; the cases count from there.
-const long long BASE = 1796983200;
+const long long BASE = 1797069600;
 
 // "+S name pid kb" is a record S seconds after BASE; "H" a header line; "F"
 // the start of another file.
