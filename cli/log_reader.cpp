@@ -128,6 +128,7 @@ line_kind parse_log_line(const std::string& line, log_record& record) {
 // kept, and the line is unreadable.
 static const size_t LONGEST_LINE = LOG_LINE_SIZE;
 static const size_t READ_SIZE = 64 * 1024;
+static const int YEAR_SIZE = 16;
 
 static void count_unreadable(log_reading& reading, long line_number) {
     if (reading.unreadable_lines++ == 0)
@@ -196,8 +197,14 @@ bool read_log_file(const std::string& path, const std::function<void(line_kind, 
 void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size) {
     // The fields are the calendar's own, filled without the C library's
     // time functions, which differ between systems before 1970 and after
-    // 2038.
+    // 2038; the year is written with four digits here, since strftime
+    // leaves years before 1000 short.
     const civil_time time = civil_from_seconds(local_seconds);
+    char year[YEAR_SIZE];
+    std::snprintf(year, sizeof year, "%04d", time.year);
+    std::string full_format = format;
+    for (size_t at; (at = full_format.find("%Y")) != std::string::npos;)
+        full_format.replace(at, 2, year);
     std::tm fields{};
     fields.tm_year = time.year - 1900;
     fields.tm_mon = time.month - 1;
@@ -205,6 +212,6 @@ void format_local_seconds(long long local_seconds, const char* format, char* out
     fields.tm_hour = time.hour;
     fields.tm_min = time.minute;
     fields.tm_sec = time.second;
-    if (std::strftime(out, size, format, &fields) == 0)
+    if (std::strftime(out, size, full_format.c_str(), &fields) == 0)
         std::snprintf(out, size, "?");
 }

@@ -3,6 +3,7 @@
 #include "cli/calendar.h"
 #include "cli/log_reader.h"
 #include "cli/text_escape.h"
+#include "proclog/timestamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@
 static const double KILOBYTES_PER_MEGABYTE = 1024;
 static const double KILOBYTES_PER_GIGABYTE = 1024 * 1024;
 static const int FIELD_SIZE = 64;
-static const char TIME_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 static const char COLUMN_GAP[] = "  ";
 static const char UNDEFINED[] = "-";
 static const char TOTAL_PID[] = "total";
@@ -54,7 +54,7 @@ std::string human_duration(long long seconds) {
 
 static std::string time_text(long long local_seconds) {
     char text[FIELD_SIZE];
-    format_local_seconds(local_seconds, TIME_FORMAT, text, sizeof text);
+    format_local_seconds(local_seconds, TIMESTAMP_FORMAT, text, sizeof text);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/log_reader.h"
 #include "cli/text_escape.h"
 #include "cli/time_ticks.h"
+#include "proclog/timestamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,6 @@ static const char* const SERIES_COLOURS[] = {"#1f77b4", "#d62728", "#2ca02c", "#
                                              "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
 static const int LABEL_SIZE = 64;
 static const int NUMBER_SIZE = 32;
-static const char LONG_TIME_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 
 size_unit size_unit_for(uint64_t largest_kilobytes) {
     if (largest_kilobytes >= KILOBYTES_PER_GIGABYTE)
@@ -187,8 +187,8 @@ std::string svg_plot(const plot_lines& plot) {
                                      PLOT_TOP + static_cast<int>(plot.lines.size()) * LEGEND_ROW + LEGEND_ROW);
     char first[LABEL_SIZE];
     char last[LABEL_SIZE];
-    format_local_seconds(frame.earliest_record, LONG_TIME_FORMAT, first, sizeof first);
-    format_local_seconds(frame.latest_record, LONG_TIME_FORMAT, last, sizeof last);
+    format_local_seconds(frame.earliest_record, TIMESTAMP_FORMAT, first, sizeof first);
+    format_local_seconds(frame.latest_record, TIMESTAMP_FORMAT, last, sizeof last);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(WIDTH) + "\" height=\"" +
            std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(WIDTH) + " " + std::to_string(height) +

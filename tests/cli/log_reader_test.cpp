@@ -222,7 +222,7 @@ TEST(LogReader, FormatsLocalTimesFromYearZeroToYear9999) {
         log_record record{};
         ASSERT_EQ(parse_log_line(std::string(time) + "\tx\t1\t1", record), line_kind::record) << time;
         format_local_seconds(record.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
-        EXPECT_EQ(std::string(text).substr(std::string(text).size() - 14), std::string(time).substr(5)) << time;
+        EXPECT_STREQ(text, time);
     }
 }
 
