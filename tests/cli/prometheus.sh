@@ -4,8 +4,8 @@
 # folder and listening on a free loopback port, serves our metrics with the
 # probe's pid and its name's count and total. The probe's name holds a
 # quote, a backslash and a blank, so the label escapes are checked on the way
-# through. Metrics alone write no log; a metrics folder that is missing is
-# refused at start.
+# through. Metrics alone write no log; a metrics folder that is missing or
+# cannot be written is refused at start.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 
@@ -29,6 +29,12 @@ status=0
 [ "$status" -eq 1 ] || fail "a missing metrics folder: status $status, expected 1"
 [ "$(cat refused.err)" = "kelda-log: can't write metrics to missing/kelda.prom: the folder missing does not exist" ] ||
   fail "a missing metrics folder: $(cat refused.err)"
+# sysfs takes no new file, not even from root.
+status=0
+"$KELDA_LOG" record "$NAME" -i 1 -n 2 --prometheus /sys/kelda.prom 2>refused.err || status=$?
+[ "$status" -eq 1 ] || fail "a folder that cannot be written: status $status, expected 1"
+grep -q "^kelda-log: can't write metrics to /sys/kelda.prom: the folder /sys cannot be written: " refused.err ||
+  fail "a folder that cannot be written: $(cat refused.err)"
 
 # Tries ports at random until the exporter keeps one, since any other user
 # of the machine may hold the one picked.
