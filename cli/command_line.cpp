@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/quantity.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>
@@ -9,17 +10,24 @@
 #include <getopt.h>
 
 const char USAGE_TEXT[] =
-    "usage: kelda-log record NAME [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
-    "       kelda-log plot [FILE] [-o OUT.svg]\n"
+    "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
+    "       kelda-log plot [FILE] [-o OUT.svg] [--total]\n"
+    "       kelda-log report [LOG...] [--warm-up DURATION] [--tsv] [--fail-over SIZE] [--fail-growth RATE]\n"
     "       kelda-log --help | --version\n"
     "\n"
     "record  every SECONDS (1 to 60, default 20) appends the memory use of each\n"
-    "        process named NAME to FILE (default kelda.log), in the table format or\n"
-    "        with --tab tab-separated; stops after COUNT ticks or on Ctrl+C.\n"
+    "        process with one of the NAMEs to FILE (default kelda.log), in the table\n"
+    "        format or with --tab tab-separated; stops after COUNT ticks or on Ctrl+C.\n"
     "        --prometheus also keeps the current figures in FILE.prom for the node\n"
-    "        exporter's textfile collector.\n"
+    "        exporter's textfile collector; without -o it writes no log.\n"
     "plot    draws FILE (default kelda.log) as an SVG picture, OUT.svg by default\n"
-    "        the log's name with .svg for its extension.\n"
+    "        the log's name with .svg for its extension, and prints its name;\n"
+    "        --total adds a line for the sum of each name's processes.\n"
+    "report  says for each name and process in the LOGs (default kelda.log) how\n"
+    "        its working set went and whether it grows, fitted after a warm-up\n"
+    "        (default 5min) at each start; --tsv for scripts. A name whose peak is\n"
+    "        over SIZE (50MB) or which grows faster than RATE (50MB/h) makes it\n"
+    "        exit with status 3.\n"
     "\n"
     "-i, -n and -o are also --interval, --count and --output; a value may follow\n"
     "its option after a blank or an '=' (--count=3), or right after the letter (-n3).\n";
@@ -35,7 +43,15 @@ static const char VERSION_WORD[] = "--version";
 // a second one is seen as such; the ':' after it has a missing value
 // reported to us rather than printed.
 static const int ARGUMENT_IN_PLACE = 1;
-enum long_only_option { TAB_OPTION = 0x100, PROMETHEUS_OPTION };
+enum long_only_option {
+    TAB_OPTION = 0x100,
+    PROMETHEUS_OPTION,
+    TOTAL_OPTION,
+    WARM_UP_OPTION,
+    TSV_OPTION,
+    FAIL_OVER_OPTION,
+    FAIL_GROWTH_OPTION
+};
 static const char RECORD_OPTIONS[] = "-:i:n:o:";
 static const option RECORD_LONG_OPTIONS[] = {
     {"interval", required_argument, nullptr, 'i'},
@@ -48,6 +64,15 @@ static const option RECORD_LONG_OPTIONS[] = {
 static const char PLOT_OPTIONS[] = "-:o:";
 static const option PLOT_LONG_OPTIONS[] = {
     {"output", required_argument, nullptr, 'o'},
+    {"total", no_argument, nullptr, TOTAL_OPTION},
+    {nullptr, 0, nullptr, 0},
+};
+static const char REPORT_OPTIONS[] = "-:";
+static const option REPORT_LONG_OPTIONS[] = {
+    {"warm-up", required_argument, nullptr, WARM_UP_OPTION},
+    {"tsv", no_argument, nullptr, TSV_OPTION},
+    {"fail-over", required_argument, nullptr, FAIL_OVER_OPTION},
+    {"fail-growth", required_argument, nullptr, FAIL_GROWTH_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -128,16 +153,17 @@ static bool read_arguments(int argc, const char* const* argv, const char* option
     return true;
 }
 
-static bool take_record_argument(const read_argument& argument, command_line& parsed, bool& named, std::string& error) {
+// A name given twice is looked for once.
+static void add_name(std::vector<std::string>& names, const char* name) {
+    for (const std::string& known : names)
+        if (known == name)
+            return;
+    names.push_back(name);
+}
+
+static bool take_record_argument(const read_argument& argument, command_line& parsed, std::string& error) {
     switch (argument.code) {
-    case ARGUMENT_IN_PLACE:
-        if (named) {
-            error = "one process name only; \"" + std::string(argument.value) + "\" is a second";
-            return false;
-        }
-        parsed.process_name = argument.value;
-        named = true;
-        return true;
+    case ARGUMENT_IN_PLACE: add_name(parsed.process_names, argument.value); return true;
     case TAB_OPTION: parsed.tab_separated = true; return true;
     case 'i': {
         long seconds = 0;
@@ -165,18 +191,25 @@ static bool take_record_argument(const read_argument& argument, command_line& pa
 }
 
 static bool parse_record(int argc, const char* const* argv, command_line& parsed, std::string& error) {
-    bool named = false;
-    if (!read_arguments(argc, argv, RECORD_OPTIONS, RECORD_LONG_OPTIONS, error, [&](const read_argument& argument) {
-            return take_record_argument(argument, parsed, named, error);
-        }))
+    if (!read_arguments(argc, argv, RECORD_OPTIONS, RECORD_LONG_OPTIONS, error,
+                        [&](const read_argument& argument) { return take_record_argument(argument, parsed, error); }))
         return false;
-    if (!named)
+    if (parsed.process_names.empty()) {
         error = "record needs the name of the processes to follow";
-    return named;
+        return false;
+    }
+    // Metrics alone write no log unless one is named.
+    if (parsed.log_path.empty() && parsed.prometheus_path.empty())
+        parsed.log_path = LOG_FILE_NAME;
+    return true;
 }
 
 static bool take_plot_argument(const read_argument& argument, command_line& parsed, bool& log_named,
                                std::string& error) {
+    if (argument.code == TOTAL_OPTION) {
+        parsed.totals = true;
+        return true;
+    }
     if (argument.code == 'o') {
         parsed.svg_path = argument.value;
         if (parsed.svg_path.empty())
@@ -207,6 +240,53 @@ static bool parse_plot(int argc, const char* const* argv, command_line& parsed, 
     return true;
 }
 
+static bool take_report_option(const read_argument& argument, command_line& parsed, std::string& error) {
+    if (argument.code == TSV_OPTION) {
+        parsed.tsv = true;
+        return true;
+    }
+    const std::string value = argument.value;
+    switch (argument.code) {
+    case WARM_UP_OPTION:
+        if (!read_duration(value, parsed.warm_up_seconds))
+            error = "the warm-up must be a duration such as 90s, 5min or 1h, not \"" + value + "\"";
+        return error.empty();
+    case FAIL_OVER_OPTION: {
+        double kilobytes = 0;
+        if (!read_size(value, kilobytes)) {
+            error = argument.written + " needs a size such as 500MB or 2GB, not \"" + value + "\"";
+            return false;
+        }
+        parsed.fail_over_kilobytes = static_cast<uint64_t>(kilobytes);
+        return true;
+    }
+    }
+    double kilobytes_per_hour = 0;
+    if (!read_rate(value, kilobytes_per_hour)) {
+        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, not \"" + value + "\"";
+        return false;
+    }
+    parsed.fail_growth_kilobytes_per_hour = kilobytes_per_hour;
+    return true;
+}
+
+static bool parse_report(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+    if (!read_arguments(argc, argv, REPORT_OPTIONS, REPORT_LONG_OPTIONS, error, [&](const read_argument& argument) {
+            if (argument.code != ARGUMENT_IN_PLACE)
+                return take_report_option(argument, parsed, error);
+            if (argument.value[0] == '\0') {
+                error = "a log file's name is empty";
+                return false;
+            }
+            parsed.log_paths.push_back(argument.value);
+            return true;
+        }))
+        return false;
+    if (parsed.log_paths.empty())
+        parsed.log_paths.push_back(LOG_FILE_NAME);
+    return true;
+}
+
 // --help and --version stand alone.
 static bool parse_alone(int argc, const char* word, command_kind kind, command_line& parsed, std::string& error) {
     parsed.command = kind;
@@ -232,7 +312,12 @@ bool parse_command_line(int argc, const char* const* argv, command_line& parsed,
     // of the program's name.
     if (std::strcmp(command, "record") == 0) {
         parsed.command = command_kind::record;
+        parsed.log_path.clear();
         return parse_record(argc - 1, argv + 1, parsed, error);
+    }
+    if (std::strcmp(command, "report") == 0) {
+        parsed.command = command_kind::report;
+        return parse_report(argc - 1, argv + 1, parsed, error);
     }
     if (std::strcmp(command, "plot") == 0) {
         parsed.command = command_kind::plot;

@@ -1,17 +1,18 @@
 #include "cli/log_reader.h"
 
+#include "cli/calendar.h"
 #include "proclog/log_file.h"
 #include "proclog/log_line.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
 static const char COLUMN_GAP[] = "  ";
-static const long long SECONDS_PER_DAY = 86400;
 static const char LINE_END[] = "\r\n";
 
 // A number in digits only, at most `max_digits` of them: from_chars takes
@@ -30,19 +31,6 @@ static bool timestamp_field(const std::string& line, size_t start, size_t length
     return read_digits(line.data() + start, length, length, value);
 }
 
-// Days since 1970-01-01 in the proleptic Gregorian calendar, counted in
-// 400-year eras that start on 1 March, so the leap day ends a year. timegm
-// would count them, but it is neither C++ nor on Windows, where kelda-log is
-// built too, and C++17 has no calendar of its own.
-static long long days_from_civil(int year, int month, int day) {
-    year -= month <= 2;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const long long year_of_era = year - era * 400;
-    const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era - 719468;
-}
-
 static bool parse_timestamp(const std::string& line, long long& seconds) {
     if (line.size() < TIMESTAMP_LENGTH)
         return false;
@@ -56,9 +44,8 @@ static bool parse_timestamp(const std::string& line, long long& seconds) {
         return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return false;
-    seconds =
-        days_from_civil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)) * SECONDS_PER_DAY +
-        hour * 3600 + minute * 60 + second;
+    seconds = seconds_from_civil({static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
+                                  static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second)});
     return true;
 }
 
@@ -102,13 +89,25 @@ static bool parse_table_fields(const std::string& rest, log_record& record) {
     return parse_numbers(rest.substr(pid_start, pid_digits), rest.substr(kb_start), record);
 }
 
+// Every line of both headers, split once.
+static const std::vector<std::string>& header_lines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> split;
+        for (const std::string header : {TABLE_HEADER, TAB_HEADER})
+            for (size_t start = 0, end; (end = header.find(LINE_END, start)) != std::string::npos; start = end + 2)
+                split.push_back(header.substr(start, end - start));
+        return split;
+    }();
+    return lines;
+}
+
 static bool is_header_line(const std::string& line) {
-    for (const char* header : {TABLE_HEADER, TAB_HEADER}) {
-        const std::string lines = header;
-        for (size_t start = 0, end; (end = lines.find(LINE_END, start)) != std::string::npos; start = end + 2)
-            if (lines.compare(start, end - start, line) == 0)
-                return true;
-    }
+    // Log lines, by far the most, begin with the year.
+    if (line.empty() || (line[0] >= '0' && line[0] <= '9'))
+        return false;
+    for (const std::string& header : header_lines())
+        if (line == header)
+            return true;
     return false;
 }
 
@@ -125,45 +124,94 @@ line_kind parse_log_line(const std::string& line, log_record& record) {
     return parsed ? line_kind::record : line_kind::unreadable;
 }
 
-static void count_unreadable(log_contents& contents, long line_number) {
-    if (contents.unreadable_lines++ == 0)
-        contents.first_unreadable_line = line_number;
+// Longer than the longest line the log can hold: anything beyond is not
+// kept, and the line is unreadable.
+static const size_t LONGEST_LINE = LOG_LINE_SIZE;
+static const size_t READ_SIZE = 64 * 1024;
+static const int YEAR_SIZE = 16;
+
+static void count_unreadable(log_reading& reading, long line_number) {
+    if (reading.unreadable_lines++ == 0)
+        reading.first_unreadable_line = line_number;
 }
 
-bool read_log_file(const std::string& path, log_contents& contents) {
-    contents = log_contents{};
+// One line of the file, CR LF or LF taken off; true when it read as a
+// header or a record.
+static bool take_line(std::string& line, bool too_long, long line_number,
+                      const std::function<void(line_kind, const log_record&)>& take, log_reading& reading) {
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    log_record record;
+    const line_kind kind = too_long ? line_kind::unreadable : parse_log_line(line, record);
+    if (kind == line_kind::unreadable)
+        count_unreadable(reading, line_number);
+    else
+        take(kind, record);
+    return kind != line_kind::unreadable;
+}
+
+bool read_log_file(const std::string& path, const std::function<void(line_kind, const log_record&)>& take,
+                   log_reading& reading) {
+    reading = log_reading{};
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return false;
+    std::vector<char> buffer(READ_SIZE);
+    std::string line;
+    bool too_long = false;
+    bool any_read = false;
     long line_number = 0;
-    size_t start = 0;
-    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-        ++line_number;
-        size_t length = end - start;
-        if (length > 0 && bytes[end - 1] == '\r')
-            --length;
-        log_record record;
-        line_kind kind = parse_log_line(bytes.substr(start, length), record);
-        if (kind == line_kind::record)
-            contents.records.push_back(record);
-        else if (kind == line_kind::unreadable)
-            count_unreadable(contents, line_number);
+    long long bytes_read = 0;
+    while (file) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const size_t count = static_cast<size_t>(file.gcount());
+        if (file.bad())
+            return false;
+        for (size_t start = 0; start < count;) {
+            const char* end = static_cast<const char*>(std::memchr(buffer.data() + start, '\n', count - start));
+            const size_t length = (end ? static_cast<size_t>(end - buffer.data()) : count) - start;
+            const size_t room = LONGEST_LINE - line.size();
+            line.append(buffer.data() + start, length < room ? length : room);
+            too_long = too_long || length > room;
+            start += length;
+            if (end == nullptr)
+                break;
+            any_read = take_line(line, too_long, ++line_number, take, reading) || any_read;
+            line.clear();
+            too_long = false;
+            ++start;
+        }
+        bytes_read += static_cast<long long>(count);
+        if (!any_read && bytes_read >= NOT_A_LOG_BYTES) {
+            reading.not_a_log = true;
+            return true;
+        }
     }
-    if (start < bytes.size()) {
-        contents.torn_last_line = true;
-        count_unreadable(contents, line_number + 1);
+    if (!line.empty() || too_long) {
+        reading.torn_last_line = true;
+        count_unreadable(reading, line_number + 1);
     }
     return true;
 }
 
 void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size) {
-    // The count is of local time as if it were UTC; gmtime gives the fields
-    // back unchanged by any time zone or summer time.
-    const std::time_t time = static_cast<std::time_t>(local_seconds);
-    const std::tm* fields = std::gmtime(&time);
-    if (fields == nullptr || std::strftime(out, size, format, fields) == 0)
+    // The fields are the calendar's own, filled without the C library's
+    // time functions, which differ between systems before 1970 and after
+    // 2038; the year is written with four digits here, since strftime
+    // leaves years before 1000 short.
+    const civil_time time = civil_from_seconds(local_seconds);
+    char year[YEAR_SIZE];
+    std::snprintf(year, sizeof year, "%04d", time.year);
+    std::string full_format = format;
+    for (size_t at; (at = full_format.find("%Y")) != std::string::npos;)
+        full_format.replace(at, 2, year);
+    std::tm fields{};
+    fields.tm_year = time.year - 1900;
+    fields.tm_mon = time.month - 1;
+    fields.tm_mday = time.day;
+    fields.tm_hour = time.hour;
+    fields.tm_min = time.minute;
+    fields.tm_sec = time.second;
+    if (std::strftime(out, size, full_format.c_str(), &fields) == 0)
         std::snprintf(out, size, "?");
 }

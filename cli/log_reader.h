@@ -1,9 +1,11 @@
-// Reading kelda.log back: both line formats, any number of run blocks.
+// Reading kelda.log back: both line formats, any number of run blocks, as a
+// stream, so that memory does not grow with the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
 struct log_record {
     // The local time as written, counted in seconds as if it were UTC, so
@@ -22,20 +24,30 @@ enum class line_kind { record, header, unreadable };
 // blanks: they read as the column's padding.
 line_kind parse_log_line(const std::string& line, log_record& record);
 
-struct log_contents {
-    std::vector<log_record> records;
+// A file that holds neither a header nor a log line in this many first bytes
+// is no log (a device that never ends, a binary file) and is read no
+// further.
+constexpr long long NOT_A_LOG_BYTES = 1 << 20;
+
+// What reading a log found besides its headers and records.
+struct log_reading {
     // Lines that are neither a header nor a log line, the torn last one
     // included; numbered from 1.
     long unreadable_lines = 0;
     long first_unreadable_line = 0;
     // The file ends inside a line, as when a write was cut off.
     bool torn_last_line = false;
+    // Nothing in the first NOT_A_LOG_BYTES read as a header or a log line.
+    bool not_a_log = false;
 };
 
-// Lines split at LF, with or without the CR before it; text after the last
-// line end is a torn line and never read as a record. False when the file
-// cannot be read.
-bool read_log_file(const std::string& path, log_contents& contents);
+// Hands every header and record line of the file to `take`, in order, and
+// counts the others. Lines are split at LF, with or without the CR before
+// it; text after the last line end is a torn line and never read as a
+// record; a line longer than any log line is unreadable and never held
+// whole. False (with errno set) when the file cannot be opened or read.
+bool read_log_file(const std::string& path, const std::function<void(line_kind, const log_record&)>& take,
+                   log_reading& reading);
 
 // The calendar fields of a time, the inverse of what the reader counts.
 void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size);

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 #include "cli/plot.h"
 #include "cli/record.h"
+#include "cli/report.h"
 
 #include "kelda_version.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     switch (options.command) {
     case command_kind::record: return run_record(options);
     case command_kind::plot: return run_plot(options);
+    case command_kind::report: return run_report(options);
     case command_kind::version: std::puts("kelda-log " KELDA_RELEASE_VERSION); return 0;
     case command_kind::help: break;
     }

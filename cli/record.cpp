@@ -10,36 +10,114 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <vector>
 
+namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
+static const int FAILURE_STATUS = 1;
+static const char PROBE_PREFIX[] = ".kelda-log-probe-";
+
+// What the run has told the user so far.
+struct record_state {
+    log_file log;
+    std::vector<process_record> records;
+    // A name that has matched nothing yet is said once.
+    std::vector<bool> matched;
+    std::vector<bool> told;
+};
+
+// The metrics are written under a new name in their folder and renamed into
+// place, so the folder must take a new file. Only trying it tells, whatever
+// the permissions say (an access list, a read-only mount, root); the probe's
+// name never ends in ".prom", so the collector passes it by.
+static bool metrics_folder_takes_files(const std::string& path, std::string& problem) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (!fs::exists(status)) {
+        problem = "the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (!fs::is_directory(status)) {
+        problem = folder.string() + " is not a folder";
+        return false;
+    }
+    std::random_device random;
+    const fs::path probe = folder / (PROBE_PREFIX + std::to_string(random()) + std::to_string(random()));
+    std::ofstream file(probe, std::ios::binary);
+    if (!file) {
+        problem = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    file.close();
+    fs::remove(probe, error);
+    return true;
+}
+
 static void publish_metrics(const command_line& options, const std::vector<process_record>& records) {
-    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), records)))
+    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
         std::fprintf(stderr, "kelda-log: can't write %s: %s\n", options.prometheus_path.c_str(), std::strerror(errno));
 }
 
-static void record_tick(const command_line& options, log_file& log, std::vector<process_record>& records) {
-    const log_write_result result = write_log(log, options.process_name.c_str(), options.tab_separated, records);
-    if (result != log_write_result::written)
-        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
-    if (options.prometheus_path.empty())
-        return;
-    // A log that could not be opened was not scanned; the metrics must not
-    // claim that the processes are gone.
-    if (result == log_write_result::not_opened)
-        scan_processes(options.process_name.c_str(), records);
-    publish_metrics(options, records);
+static void tell_unmatched_names(const command_line& options, record_state& state) {
+    for (size_t k = 0; k < options.process_names.size(); ++k) {
+        if (state.matched[k])
+            continue;
+        for (const process_record& record : state.records)
+            state.matched[k] = state.matched[k] || process_name_matches(record.name, options.process_names[k].c_str());
+        if (!state.matched[k] && !state.told[k]) {
+            std::fprintf(stderr, "kelda-log: no process named \"%s\" is running yet; recording goes on\n",
+                         options.process_names[k].c_str());
+            state.told[k] = true;
+        }
+    }
+}
+
+// The log's write scans; without a log, or when it could not be opened, the
+// tick scans by itself, so the metrics never claim that the processes are
+// gone.
+static void record_tick(const command_line& options, record_state& state) {
+    const typed_names wanted(options.process_names);
+    bool scanned = false;
+    if (!options.log_path.empty()) {
+        const log_write_result result = write_log(state.log, wanted, options.tab_separated, state.records);
+        if (result != log_write_result::written)
+            std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+        scanned = result != log_write_result::not_opened;
+    }
+    if (!scanned && !options.prometheus_path.empty()) {
+        state.records.clear();
+        scan_processes(wanted, state.records);
+        scanned = true;
+    }
+    if (scanned)
+        tell_unmatched_names(options, state);
+    if (!options.prometheus_path.empty())
+        publish_metrics(options, state.records);
 }
 
 int run_record(const command_line& options) {
-    log_file log{options.log_path};
-    std::vector<process_record> records;
+    std::string problem;
+    if (!options.prometheus_path.empty() && !metrics_folder_takes_files(options.prometheus_path, problem)) {
+        std::fprintf(stderr, "kelda-log: can't write metrics to %s: %s\n", options.prometheus_path.c_str(),
+                     problem.c_str());
+        return FAILURE_STATUS;
+    }
+    record_state state{log_file{options.log_path},
+                       {},
+                       std::vector<bool>(options.process_names.size()),
+                       std::vector<bool>(options.process_names.size())};
     hold_stop_requests();
     const steady::duration interval = std::chrono::seconds(options.interval_seconds);
     steady::time_point due = steady::now();
     for (long tick = 1;; ++tick) {
-        record_tick(options, log, records);
+        record_tick(options, state);
         if (tick == options.tick_count)
             return 0;
         // Measured from when this tick was due, so the period does not

@@ -1,12 +1,13 @@
 #include "cli/svg_plot.h"
 
+#include "cli/log_reader.h"
 #include "cli/text_escape.h"
+#include "cli/time_ticks.h"
+#include "proclog/timestamp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <utility>
 
 static const uint64_t KILOBYTES_PER_MEGABYTE = 1024;
 static const uint64_t KILOBYTES_PER_GIGABYTE = 1024 * 1024;
@@ -23,19 +24,14 @@ static const int LEGEND_SWATCH = 20;
 static const int TICK_LENGTH = 5;
 // Enough ticks to read a value off, few enough that labels never collide.
 static const int MOST_VALUE_TICKS = 6;
-static const int MOST_TIME_TICKS = 7;
 // A single moment is drawn over a minute, so the one tick has a place.
 static const long long SINGLE_MOMENT_HALF_SPAN = 30;
-static const long long TIME_STEPS[] = {1,    2,    5,    10,    15,    30,    60,    120,    300,    600,    900,
-                                       1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800, 2419200};
-static const long long SECONDS_PER_MINUTE = 60;
-static const long long SECONDS_PER_DAY = 86400;
+static const char TOTAL_DASHES[] = "6 3";
 // Colours that stay apart from each other on white and for most colour-blind eyes.
 static const char* const SERIES_COLOURS[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                              "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
 static const int LABEL_SIZE = 64;
 static const int NUMBER_SIZE = 32;
-static const char LONG_TIME_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 
 size_unit size_unit_for(uint64_t largest_kilobytes) {
     if (largest_kilobytes >= KILOBYTES_PER_GIGABYTE)
@@ -43,18 +39,6 @@ size_unit size_unit_for(uint64_t largest_kilobytes) {
     if (largest_kilobytes >= KILOBYTES_PER_MEGABYTE)
         return {"MB", KILOBYTES_PER_MEGABYTE};
     return {"KB", 1};
-}
-
-std::vector<plot_series> group_by_process(const std::vector<log_record>& records) {
-    std::vector<plot_series> series;
-    std::map<std::pair<std::string, uint32_t>, size_t> index;
-    for (const log_record& record : records) {
-        auto found = index.emplace(std::make_pair(record.name, record.pid), series.size());
-        if (found.second)
-            series.push_back({record.name, record.pid, {}});
-        series[found.first->second].samples.push_back(&record);
-    }
-    return series;
 }
 
 static std::string number(double value, int decimals) {
@@ -72,13 +56,6 @@ static double value_step(double top) {
         if (factor * power >= rough)
             return factor * power;
     return 10.0 * power;
-}
-
-static long long time_step(long long span) {
-    for (long long step : TIME_STEPS)
-        if (span / step < MOST_TIME_TICKS)
-            return step;
-    return TIME_STEPS[sizeof TIME_STEPS / sizeof TIME_STEPS[0] - 1];
 }
 
 // What the axes span: the first and last second drawn (a single moment is
@@ -125,78 +102,78 @@ static std::string value_axis(const plot_frame& frame) {
 }
 
 static std::string time_axis(const plot_frame& frame) {
-    const long long span = frame.last_second - frame.first_second;
-    const long long step = time_step(span);
-    // Local days differ across the span: the labels carry the date.
-    const bool over_days = frame.first_second / SECONDS_PER_DAY != frame.last_second / SECONDS_PER_DAY;
-    const char* format = over_days ? "%m-%d %H:%M" : step < SECONDS_PER_MINUTE ? "%H:%M:%S" : "%H:%M";
     std::string svg = "<g class=\"time-axis\">\n";
-    long long first_tick = frame.first_second + (step - frame.first_second % step) % step;
-    for (long long second = first_tick; second <= frame.last_second; second += step) {
-        const double x = x_of(frame, second);
+    for (const time_tick& tick : time_ticks(frame.first_second, frame.last_second)) {
+        const double x = x_of(frame, tick.local_seconds);
         svg += "<line x1=\"" + number(x, 1) + "\" x2=\"" + number(x, 1) + "\" y1=\"" + number(PLOT_TOP, 1) +
                "\" y2=\"" + number(PLOT_TOP + PLOT_HEIGHT + TICK_LENGTH, 1) + "\" stroke=\"#dddddd\"/>\n";
-        char label[LABEL_SIZE];
-        format_local_seconds(second, format, label, sizeof label);
-        svg += text_element(x, PLOT_TOP + PLOT_HEIGHT + 20, "middle", label);
+        svg += text_element(x, PLOT_TOP + PLOT_HEIGHT + 20, "middle", tick.label);
     }
     svg += text_element(PLOT_LEFT + PLOT_WIDTH / 2.0, PLOT_TOP + PLOT_HEIGHT + 45, "middle", "local time");
     return svg + "</g>\n";
 }
 
-static std::string series_lines(const plot_frame& frame, const std::vector<plot_series>& series) {
-    std::string svg = "<g class=\"series\" fill=\"none\" stroke-width=\"1.5\" stroke-linejoin=\"round\">\n";
-    for (size_t k = 0; k < series.size(); ++k) {
-        const char* colour = SERIES_COLOURS[k % (sizeof SERIES_COLOURS / sizeof SERIES_COLOURS[0])];
-        std::string points;
-        for (const log_record* sample : series[k].samples) {
-            if (!points.empty())
-                points += ' ';
-            points += number(x_of(frame, sample->local_seconds), 1) + "," +
-                      number(y_of(frame, double(sample->kilobytes) / frame.unit.kilobytes), 1);
-        }
-        svg += "<polyline stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
-        // A line of one point has no length to draw.
-        if (series[k].samples.size() == 1)
-            svg += "<circle cx=\"" + points.substr(0, points.find(',')) + "\" cy=\"" +
-                   points.substr(points.find(',') + 1) + "\" r=\"2.5\" fill=\"" + colour + "\"/>\n";
+static const char* colour_of(size_t line) {
+    return SERIES_COLOURS[line % (sizeof SERIES_COLOURS / sizeof SERIES_COLOURS[0])];
+}
+
+// One polyline a segment, so that nothing is drawn across a new run, a gap
+// or a step back in time; a segment of one point is a dot.
+static std::string segment_shapes(const plot_frame& frame, const std::vector<plot_point>& points, const char* colour) {
+    std::string coordinates;
+    for (const plot_point& point : points) {
+        if (!coordinates.empty())
+            coordinates += ' ';
+        coordinates += number(x_of(frame, point.local_seconds), 1) + "," +
+                       number(y_of(frame, double(point.kilobytes) / frame.unit.kilobytes), 1);
+    }
+    std::string svg = "<polyline points=\"" + coordinates + "\"/>\n";
+    if (points.size() == 1)
+        svg += "<circle cx=\"" + coordinates.substr(0, coordinates.find(',')) + "\" cy=\"" +
+               coordinates.substr(coordinates.find(',') + 1) + "\" r=\"2.5\" fill=\"" + colour + "\"/>\n";
+    return svg;
+}
+
+static std::string series_lines(const plot_frame& frame, const plot_lines& plot) {
+    std::string svg = "<g class=\"series\" fill=\"none\" stroke-linejoin=\"round\">\n";
+    for (size_t k = 0; k < plot.lines.size(); ++k) {
+        const plot_line& line = plot.lines[k];
+        svg +=
+            "<g stroke=\"" + std::string(colour_of(k)) + "\"" +
+            (line.total ? " stroke-width=\"2.5\" stroke-dasharray=\"" + std::string(TOTAL_DASHES) + "\" class=\"total\""
+                        : " stroke-width=\"1.5\"") +
+            ">\n";
+        for (const std::vector<plot_bucket>& segment : line.segments)
+            svg += segment_shapes(frame, segment_points(segment), colour_of(k));
+        svg += "</g>\n";
     }
     return svg + "</g>\n";
 }
 
-static std::string legend(const std::vector<plot_series>& series) {
+static std::string legend_text(const plot_line& line) {
+    return visible_text(line.name) + (line.total ? " (total)" : " (" + std::to_string(line.pid) + ")");
+}
+
+static std::string legend(const plot_lines& plot) {
     std::string svg = "<g class=\"legend\">\n";
-    for (size_t k = 0; k < series.size(); ++k) {
-        const char* colour = SERIES_COLOURS[k % (sizeof SERIES_COLOURS / sizeof SERIES_COLOURS[0])];
+    for (size_t k = 0; k < plot.lines.size(); ++k) {
         const double y = PLOT_TOP + k * LEGEND_ROW;
-        svg += "<line x1=\"" + number(LEGEND_LEFT, 1) + "\" x2=\"" + number(LEGEND_LEFT + LEGEND_SWATCH, 1) +
-               "\" y1=\"" + number(y, 1) + "\" y2=\"" + number(y, 1) + "\" stroke=\"" + colour +
-               "\" stroke-width=\"3\"/>\n";
-        svg += text_element(LEGEND_LEFT + LEGEND_SWATCH + 6, y + 4, "start",
-                            series[k].name + " (" + std::to_string(series[k].pid) + ")");
+        svg +=
+            "<line x1=\"" + number(LEGEND_LEFT, 1) + "\" x2=\"" + number(LEGEND_LEFT + LEGEND_SWATCH, 1) + "\" y1=\"" +
+            number(y, 1) + "\" y2=\"" + number(y, 1) + "\" stroke=\"" + colour_of(k) + "\" stroke-width=\"3\"" +
+            (plot.lines[k].total ? " stroke-dasharray=\"" + std::string(TOTAL_DASHES) + "\"" : std::string()) + "/>\n";
+        svg += text_element(LEGEND_LEFT + LEGEND_SWATCH + 6, y + 4, "start", legend_text(plot.lines[k]));
     }
     return svg + "</g>\n";
 }
 
-static plot_frame frame_for(const std::vector<log_record>& records) {
-    auto [earliest, latest] =
-        std::minmax_element(records.begin(), records.end(),
-                            [](const log_record& a, const log_record& b) { return a.local_seconds < b.local_seconds; });
-    uint64_t largest = 0;
-    for (const log_record& record : records)
-        largest = std::max(largest, record.kilobytes);
-    plot_frame frame{earliest->local_seconds,
-                     latest->local_seconds,
-                     earliest->local_seconds,
-                     latest->local_seconds,
-                     size_unit_for(largest),
-                     0.0,
-                     0.0};
+static plot_frame frame_for(const plot_lines& plot) {
+    plot_frame frame{plot.earliest, plot.latest, plot.earliest, plot.latest, size_unit_for(plot.largest), 0.0, 0.0};
     if (frame.first_second == frame.last_second) {
         frame.first_second -= SINGLE_MOMENT_HALF_SPAN;
         frame.last_second += SINGLE_MOMENT_HALF_SPAN;
     }
-    double top = double(largest) / frame.unit.kilobytes;
+    double top = double(plot.largest) / frame.unit.kilobytes;
     if (top <= 0.0)
         top = 1.0;
     frame.value_step = value_step(top);
@@ -204,15 +181,14 @@ static plot_frame frame_for(const std::vector<log_record>& records) {
     return frame;
 }
 
-std::string svg_plot(const std::vector<log_record>& records) {
-    const plot_frame frame = frame_for(records);
-    const std::vector<plot_series> series = group_by_process(records);
+std::string svg_plot(const plot_lines& plot) {
+    const plot_frame frame = frame_for(plot);
     const int height = std::max<int>(PLOT_TOP + PLOT_HEIGHT + BOTTOM_MARGIN,
-                                     PLOT_TOP + static_cast<int>(series.size()) * LEGEND_ROW + LEGEND_ROW);
+                                     PLOT_TOP + static_cast<int>(plot.lines.size()) * LEGEND_ROW + LEGEND_ROW);
     char first[LABEL_SIZE];
     char last[LABEL_SIZE];
-    format_local_seconds(frame.earliest_record, LONG_TIME_FORMAT, first, sizeof first);
-    format_local_seconds(frame.latest_record, LONG_TIME_FORMAT, last, sizeof last);
+    format_local_seconds(frame.earliest_record, TIMESTAMP_FORMAT, first, sizeof first);
+    format_local_seconds(frame.latest_record, TIMESTAMP_FORMAT, last, sizeof last);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(WIDTH) + "\" height=\"" +
            std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(WIDTH) + " " + std::to_string(height) +
@@ -225,7 +201,7 @@ std::string svg_plot(const std::vector<log_record>& records) {
     svg += "<rect x=\"" + std::to_string(PLOT_LEFT) + "\" y=\"" + std::to_string(PLOT_TOP) + "\" width=\"" +
            std::to_string(PLOT_WIDTH) + "\" height=\"" + std::to_string(PLOT_HEIGHT) +
            "\" fill=\"none\" stroke=\"#444444\"/>\n";
-    svg += series_lines(frame, series);
-    svg += legend(series);
+    svg += series_lines(frame, plot);
+    svg += legend(plot);
     return svg + "</svg>\n";
 }

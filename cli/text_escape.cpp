@@ -1,5 +1,7 @@
 #include "cli/text_escape.h"
 
+#include <cstdio>
+
 static const char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";
 static const long NOT_A_CHARACTER = -1;
 
@@ -55,6 +57,35 @@ std::string valid_utf8(const std::string& bytes) {
             out += REPLACEMENT_CHARACTER;
         else
             append_character(out, bytes, start, pos);
+    }
+    return out;
+}
+
+// C0 and C1 controls and DEL; the Arabic letter mark; the left-to-right and
+// right-to-left marks; the embeddings, overrides and their pop; the isolates
+// and their pop.
+static bool needs_visible_escape(long character) {
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x061C || character == 0x200E ||
+           character == 0x200F || (character >= 0x202A && character <= 0x202E) ||
+           (character >= 0x2066 && character <= 0x2069);
+}
+
+static const int ESCAPE_SIZE = 16;
+
+std::string visible_text(const std::string& bytes) {
+    std::string out;
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t start = pos;
+        long character = next_character(bytes, pos);
+        if (character == NOT_A_CHARACTER) {
+            out += REPLACEMENT_CHARACTER;
+        } else if (needs_visible_escape(character)) {
+            char escape[ESCAPE_SIZE];
+            std::snprintf(escape, sizeof escape, "<U+%04lX>", character);
+            out += escape;
+        } else {
+            append_character(out, bytes, start, pos);
+        }
     }
     return out;
 }

@@ -20,6 +20,9 @@ endforeach()
 
 install(FILES packaging/kelda.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/org.example.kelda.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Alerting rules for a Prometheus server that scrapes kelda-log's metrics;
+# the manual page names this place.
+install(FILES packaging/prometheus/kelda-rules.yml DESTINATION ${CMAKE_INSTALL_DATADIR}/kelda/prometheus)
 
 # The menu icons, drawn from the window icon's pixel art at whole multiples
 # of its 32 pixels, so every pixel stays a sharp square.
@@ -58,8 +61,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "table or as tab-separated fields."
   ""
   "kelda-log writes the same log without a display, draws a log as an SVG"
-  "picture, and keeps the current figures in a file for the Prometheus node"
-  "exporter's textfile collector.")
+  "picture, reports whether the memory of each name grows, and keeps the"
+  "current figures in a file for the Prometheus node exporter's textfile"
+  "collector, with alerting rules for a Prometheus server.")
 set(CPACK_PACKAGE_VERSION ${KELDA_RELEASE_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -20,7 +20,7 @@ static bool write_text(std::FILE* file, const char* text, size_t length) {
     return std::fwrite(text, 1, length, file) == length;
 }
 
-log_write_result write_log(log_file& log, const char* typed_name, bool tab_separated,
+log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
                            std::vector<process_record>& records) {
     records.clear();
     uint64_t size_at_open = 0;
@@ -36,7 +36,7 @@ log_write_result write_log(log_file& log, const char* typed_name, bool tab_separ
     // log was deleted or rotated away since, or a link's target was just
     // created, and lines without titles could not be read.
     const bool header_due = log.header_pending || size_at_open == 0;
-    scan_processes(typed_name, records);
+    scan_processes(wanted, records);
     std::string text = header_due ? (tab_separated ? TAB_HEADER : TABLE_HEADER) : "";
     append_log_lines(text, records, tab_separated);
     bool written = write_text(file, text.data(), text.size());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "proclog/process_record.h"
+#include "proclog/process_scan.h"
 
 #include <string>
 #include <vector>
@@ -30,11 +31,11 @@ enum class log_write_result {
     not_taken,
 };
 
-// One tick's log write: opens the file, scans for the processes named
-// `typed_name` into `records` (emptied first), and appends the header while
+// One tick's log write: opens the file, scans for the processes of the
+// `wanted` names into `records` (emptied first), and appends the header while
 // one is pending or the file is empty, then a line for each record, in the
-// tab-separated format or the table. The caller reads the name and the
-// format from the monitor window and calls this only while logging is on;
-// it may hand the records on to others.
-log_write_result write_log(log_file& log, const char* typed_name, bool tab_separated,
+// tab-separated format or the table. The window program reads its one name
+// and the format from the monitor window and calls this only while logging
+// is on; the caller may hand the records on to others.
+log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
                            std::vector<process_record>& records);

@@ -66,15 +66,28 @@ static void append_record(DWORD pid, const char (&name)[PROCESS_NAME_SIZE], std:
     (void)CloseHandle(process);
 }
 
-void scan_processes(const char* typed_name, std::vector<process_record>& records) {
-    char wanted[COMPARABLE_NAME_SIZE];
-    make_comparable_name(typed_name, wanted);
+struct comparable_name {
+    char text[COMPARABLE_NAME_SIZE];
+};
+
+static bool matches_any(const char* name, const std::vector<comparable_name>& comparables) {
+    for (const comparable_name& comparable : comparables)
+        if (matches_comparable_name(name, comparable.text))
+            return true;
+    return false;
+}
+
+void scan_processes(const typed_names& wanted, std::vector<process_record>& records) {
+    // Each typed name is prepared once a scan, not once a process.
+    std::vector<comparable_name> comparables(wanted.names.size());
+    for (size_t k = 0; k < comparables.size(); ++k)
+        make_comparable_name(wanted.names[k].c_str(), comparables[k].text);
     char name[PROCESS_NAME_SIZE];
     const size_t count = list_process_ids();
     for (size_t i = 0; i < count; ++i) {
         const DWORD pid = process_ids[i];
         read_process_name(pid, name);
-        if (matches_comparable_name(name, wanted))
+        if (matches_any(name, comparables))
             append_record(pid, name, records);
     }
 }

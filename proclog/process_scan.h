@@ -4,6 +4,7 @@
 #include "proclog/name_match.h"
 #include "proclog/process_record.h"
 
+#include <string>
 #include <vector>
 
 // The first size of the process-id list. It grows, to twice its size each
@@ -12,6 +13,16 @@
 constexpr int MAX_PROCESS_IDS = 1024;
 extern const char UNKNOWN_PROCESS_NAME[];
 
+// The names a scan looks for, as typed: the window program's one, or the
+// recorder's several.
+struct typed_names {
+    // The window program's one name.
+    typed_names(const char* name) : names{name} {}
+    typed_names(std::vector<std::string> list) : names(std::move(list)) {}
+    std::vector<std::string> names;
+};
+
 // Appends a record to `records` for every running process whose name matches
-// `typed_name`, in the order of the process list.
-void scan_processes(const char* typed_name, std::vector<process_record>& records);
+// any of `wanted`, once however many it matches, in the order of the process
+// list: one pass over the processes for all the names.
+void scan_processes(const typed_names& wanted, std::vector<process_record>& records);

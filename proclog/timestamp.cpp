@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-static const char TIMESTAMP_FORMAT[] = "%Y-%m-%d %H:%M:%S";
+const char TIMESTAMP_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 // Stands in when the time cannot be shown as a four-digit local year, so the
 // line keeps its columns.
 static const char UNKNOWN_TIME[] = "0000-00-00 00:00:00";

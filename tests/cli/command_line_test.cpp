@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ void PrintTo(const good_case& c, std::ostream* out) {
 command_line record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
     command_line expected;
     expected.command = command_kind::record;
-    expected.process_name = name;
+    expected.process_names = {name};
     expected.interval_seconds = interval;
     expected.tab_separated = tab;
     expected.tick_count = count;
@@ -44,11 +45,32 @@ command_line record(const char* name, int interval, bool tab, long count, const 
     return expected;
 }
 
-command_line plot(const char* log, const char* svg) {
+command_line record_names(std::vector<std::string> names, const char* log, const char* prom) {
+    command_line expected = record("", 20, false, 0, log, prom);
+    expected.process_names = std::move(names);
+    return expected;
+}
+
+command_line plot(const char* log, const char* svg, bool totals = false) {
     command_line expected;
     expected.command = command_kind::plot;
     expected.log_path = log;
     expected.svg_path = svg;
+    expected.totals = totals;
+    return expected;
+}
+
+command_line report(std::vector<std::string> logs, long long warm_up = DEFAULT_WARM_UP_SECONDS, bool tsv = false,
+                    std::optional<uint64_t> fail_over = std::nullopt,
+                    std::optional<double> fail_growth = std::nullopt) {
+    command_line expected;
+    expected.command = command_kind::report;
+    expected.log_path = "kelda.log";
+    expected.log_paths = std::move(logs);
+    expected.warm_up_seconds = warm_up;
+    expected.tsv = tsv;
+    expected.fail_over_kilobytes = fail_over;
+    expected.fail_growth_kilobytes_per_hour = fail_growth;
     return expected;
 }
 
@@ -68,13 +90,19 @@ TEST_P(GoodArguments, AreReadIntoTheCommand) {
     ASSERT_TRUE(parse_command_line(argument_count(argv), argv.data(), parsed, error)) << error;
     const command_line& expected = GetParam().expected;
     EXPECT_EQ(parsed.command, expected.command);
-    EXPECT_EQ(parsed.process_name, expected.process_name);
+    EXPECT_EQ(parsed.process_names, expected.process_names);
     EXPECT_EQ(parsed.interval_seconds, expected.interval_seconds);
     EXPECT_EQ(parsed.tab_separated, expected.tab_separated);
     EXPECT_EQ(parsed.tick_count, expected.tick_count);
     EXPECT_EQ(parsed.log_path, expected.log_path);
     EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);
     EXPECT_EQ(parsed.svg_path, expected.svg_path);
+    EXPECT_EQ(parsed.totals, expected.totals);
+    EXPECT_EQ(parsed.log_paths, expected.log_paths);
+    EXPECT_EQ(parsed.warm_up_seconds, expected.warm_up_seconds);
+    EXPECT_EQ(parsed.tsv, expected.tsv);
+    EXPECT_EQ(parsed.fail_over_kilobytes, expected.fail_over_kilobytes);
+    EXPECT_EQ(parsed.fail_growth_kilobytes_per_hour, expected.fail_growth_kilobytes_per_hour);
     EXPECT_TRUE(error.empty());
 }
 
@@ -96,11 +124,33 @@ const good_case GOOD_CASES[] = {
     {"DashAloneIsAName", {"record", "-"}, record("-", 20, false, 0, "kelda.log", "")},
     {"EmptyNameAsTheWindowAllows", {"record", ""}, record("", 20, false, 0, "kelda.log", "")},
     {"FileNamedLikeAnOption", {"record", "a", "-o", "-n"}, record("a", 20, false, 0, "-n", "")},
+    {"SeveralNames",
+     {"record", "nginx", "-n", "3", "php-fpm"},
+     [] {
+         command_line expected = record_names({"nginx", "php-fpm"}, "kelda.log", "");
+         expected.tick_count = 3;
+         return expected;
+     }()},
+    {"SameNameTwiceIsOne", {"record", "a", "b", "a"}, record_names({"a", "b"}, "kelda.log", "")},
+    {"MetricsAloneWriteNoLog", {"record", "a", "--prometheus", "m.prom"}, record_names({"a"}, "", "m.prom")},
+    {"MetricsAndANamedLog",
+     {"record", "a", "--prometheus", "m.prom", "-o", "kelda.log"},
+     record_names({"a"}, "kelda.log", "m.prom")},
     {"PlotWithDefaults", {"plot"}, plot("kelda.log", "kelda.svg")},
     {"PlotNamesItsPictureAfterTheLog", {"plot", "runs/server.log"}, plot("runs/server.log", "runs/server.svg")},
     {"PlotOfAFileWithoutLogExtension", {"plot", "memory.txt"}, plot("memory.txt", "memory.txt.svg")},
     {"PlotToAChosenPicture", {"plot", "-o", "a.svg", "x.log"}, plot("x.log", "a.svg")},
     {"PlotToAPictureByLongOption", {"plot", "x.log", "--output", "a.svg"}, plot("x.log", "a.svg")},
+    {"PlotWithTotals", {"plot", "--total", "x.log"}, plot("x.log", "x.svg", true)},
+    {"ReportWithDefaults", {"report"}, report({"kelda.log"})},
+    {"ReportOfSeveralLogs", {"report", "old.log", "kelda.log"}, report({"old.log", "kelda.log"})},
+    {"ReportWithEveryOption",
+     {"report", "--warm-up", "90s", "--tsv", "--fail-over", "2GB", "--fail-growth", "50MB/h", "x.log"},
+     report({"x.log"}, 90, true, 2 * 1024 * 1024, 50 * 1024.0)},
+    {"ReportWithValuesJoined",
+     {"report", "x.log", "--warm-up=0", "--fail-growth=1GB/d"},
+     report({"x.log"}, 0, false, std::nullopt, 1024 * 1024 / 24.0)},
+    {"ReportOfALogNamedLikeAnOption", {"report", "--", "-x.log"}, report({"-x.log"})},
     {"LongHelp", {"--help"}, alone(command_kind::help)},
     {"ShortHelp", {"-h"}, alone(command_kind::help)},
     {"Version", {"--version"}, alone(command_kind::version)},
@@ -133,7 +183,6 @@ const bad_case BAD_CASES[] = {
     {"Nothing", {}, "no command"},
     {"UnknownCommand", {"graph"}, "unknown command \"graph\""},
     {"RecordWithoutName", {"record", "-n", "2"}, "needs the name"},
-    {"TwoNames", {"record", "a", "b"}, "\"b\" is a second"},
     {"IntervalZero", {"record", "a", "-i", "0"}, "from 1 to 60, not \"0\""},
     {"IntervalAboveTheSlider", {"record", "a", "-i", "61"}, "not \"61\""},
     {"IntervalWithFraction", {"record", "a", "-i", "1.5"}, "not \"1.5\""},
@@ -160,6 +209,13 @@ const bad_case BAD_CASES[] = {
     {"PlotPictureMissing", {"plot", "-o"}, "-o needs a value"},
     {"HelpWithMore", {"--help", "record"}, "--help takes nothing"},
     {"VersionWithMore", {"--version", "plot"}, "--version takes nothing"},
+    {"ReportWarmUpInAUnitItDoesNotKnow", {"report", "--warm-up", "5y"}, "not \"5y\""},
+    {"ReportWarmUpMissing", {"report", "--warm-up"}, "--warm-up needs a value"},
+    {"ReportSizeWithoutNumber", {"report", "--fail-over", "MB"}, "--fail-over needs a size such as 500MB"},
+    {"ReportRateWithoutTime", {"report", "--fail-growth=50MB"}, "--fail-growth needs a rate such as 50MB/h"},
+    {"ReportTsvWithAValue", {"report", "--tsv=yes"}, "--tsv takes no value"},
+    {"ReportTakesNoTotal", {"report", "--total"}, "unknown option --total"},
+    {"ReportOfEmptyName", {"report", ""}, "a log file's name is empty"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BadArguments, testing::ValuesIn(BAD_CASES),

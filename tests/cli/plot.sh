@@ -3,7 +3,8 @@
 # no log line and a torn last line: the SVG parses as XML, has a polyline a
 # process with a point a sample, a legend of name and pid, and a title with
 # the time span; what could not be read is reported, and an empty or
-# missing log gives status 1.
+# missing log, or a device that is no log, gives status 1. A log with two
+# runs, a gap and the clock set back draws each stretch apart.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 
@@ -26,8 +27,9 @@ write_log_header tab tab_header
 } > runs.log
 
 status=0
-"$KELDA_LOG" plot runs.log -o runs.svg 2>err || status=$?
+"$KELDA_LOG" plot runs.log -o runs.svg >out 2>err || status=$?
 [ "$status" -eq 0 ] || fail "plot ended with status $status: $(cat err)"
+[ "$(cat out)" = runs.svg ] || fail "plot did not print the picture's path: $(cat out)"
 grep -q '^kelda-log: runs.log: 2 lines not read, the first at line 8; the last line is torn$' err ||
   fail "unread lines not reported as expected: $(cat err)"
 
@@ -63,6 +65,31 @@ start_probe "$NAME"
 xmllint --noout kelda.svg || fail "kelda.svg is not well-formed XML"
 [ "$(xmllint --xpath "string(//*[local-name()='g'][@class='legend']/*[local-name()='text'])" kelda.svg)" = "$NAME ($PROBE_PID)" ] ||
   fail "kelda.svg does not show the probe"
+
+# One process: a run at 20 s, a gap of 10 minutes, the clock set back an
+# hour, then a second run after a restart: four stretches, none joined.
+{
+  cat tab_header
+  for t in 00:00 00:20 00:40 10:40 11:00 11:20; do printf '2026-10-25 02:%s\tapp\t7\t%d\r\n' "$t" 1000; done
+  for t in 00:00 00:20 00:40; do printf '2026-10-25 01:%s\tapp\t7\t%d\r\n' "$t" 2000; done
+  cat tab_header
+  for t in 30:00 30:20; do printf '2026-10-25 02:%s\tapp\t8\t%d\r\n' "$t" 500; done
+} > breaks.log
+"$KELDA_LOG" plot breaks.log >/dev/null || fail "plot of breaks.log ended with status $?"
+breaks() { xmllint --xpath "$1" breaks.svg; }
+[ "$(breaks 'count(//*[local-name()="polyline"])')" -eq 4 ] || fail "expected 4 separate stretches"
+for k in 1 2 3 4; do
+  points=$(breaks "string((//*[local-name()='polyline'])[$k]/@points)" | wc -w)
+  [ "$points" -eq "$(( k == 4 ? 2 : 3 ))" ] || fail "stretch $k has $points points"
+done
+
+# A device that never ends and holds no line is refused once a megabyte of
+# it has been read.
+status=0
+timeout 60 "$KELDA_LOG" plot /dev/zero -o zero.svg 2>err || status=$?
+[ "$status" -eq 1 ] || fail "/dev/zero: status $status, expected 1"
+grep -q '^kelda-log: /dev/zero is not a KELDA log: no header or log line in its first 1 MB$' err ||
+  fail "/dev/zero: $(cat err)"
 
 cp table_header empty.log
 status=0

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # kelda-log record against the real /proc: a probe recorded for three ticks
-# in the window program's table format; Ctrl+C and SIGTERM end it after the
-# tick in progress, and it sleeps without waking between ticks; bad
-# arguments get the usage and status 2; --version names the release; and the
-# binary needs no toolkit.
+# in the window program's table format; a name that runs nowhere is told
+# once; Ctrl+C and SIGTERM end it after the tick in progress, and it sleeps
+# without waking between ticks; bad arguments get the usage and status 2;
+# --version names the release; and the binary needs no toolkit.
 source "$(dirname "$0")/common.bash"
 
 readelf -d "$KELDA_LOG" | grep -E 'NEEDED.*lib(fltk|X11|Xft|Xext|fontconfig)' &&
@@ -36,6 +36,14 @@ while IFS= read -r line; do
 done <<< "$lines"
 seconds=$(printf '%s\n' "$lines" | cut -c18-19 | sort -u | wc -l)
 [ "$seconds" -ge 2 ] || fail "three ticks a second apart fell into one second: $lines"
+
+# A second name that runs nowhere: the probe's lines as before, and one
+# word about the other however many ticks pass.
+"$KELDA_LOG" record "$NAME" "absent-$NAME" -i 1 -n 2 -o "$WORK/two.log" 2>"$WORK/two.err" ||
+  fail "record of two names ended with status $?"
+[ "$(grep -c "$PROBE_PID" "$WORK/two.log")" -eq 2 ] || fail "two names: not a line a tick for the probe"
+[ "$(cat "$WORK/two.err")" = "kelda-log: no process named \"absent-$NAME\" is running yet; recording goes on" ] ||
+  fail "two names: $(cat "$WORK/two.err")"
 
 # The voluntary and involuntary context switches of a process's main thread.
 switches() {

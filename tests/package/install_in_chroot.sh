@@ -71,6 +71,10 @@ grep -qE '^[0-9-]+ [0-9:]+  kelda-log +[0-9]+ +[0-9]+'$'\r''$' "$ROOT/tmp/kelda-
 rm -f "$ROOT/tmp/kelda-log.log"
 echo "kelda-log record: one tick recorded in the root"
 
+rules=/usr/share/kelda/prometheus/kelda-rules.yml
+grep -q '^  - name: kelda$' "$ROOT$rules" || fail "the alerting rules are not at $rules"
+echo "alerting rules installed at $rules"
+
 # Purging leaves no file of the package, and only directories that still
 # hold something of another package.
 in_root dpkg-query -L kelda >"$WORK/kelda.files"

@@ -91,6 +91,31 @@ TEST_F(ProcessScan, AppendsToWhatIsThere) {
     EXPECT_EQ(records[1].working_set_bytes, ONE_MB);
 }
 
+// The recorder's several names: one pass over the list, each process with
+// the same calls as for one name, in list order, and a process that matches
+// two of the names recorded once.
+TEST_F(ProcessScan, SeveralNamesAreFoundInOnePassInListOrder) {
+    fake_set_processes({{300, "calc.exe", ONE_MB, FAIL_NOTHING},
+                        {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
+                        {41, "My Tool.exe", ONE_MB, FAIL_NOTHING},
+                        {50, "Calc.EXE", ONE_MB, FAIL_NOTHING}});
+    std::vector<process_record> records;
+    scan_processes(typed_names({"mytool.exe", "calc.exe", "CALC.exe", "absent.exe"}), records);
+    std::vector<uint32_t> pids;
+    for (const process_record& record : records)
+        pids.push_back(record.pid);
+    EXPECT_EQ(pids, (std::vector<uint32_t>{300, 41, 50}));
+    const std::vector<std::string> expected_calls = {
+        "EnumProcesses",           "OpenProcess 300",         "EnumProcessModules 300",   "GetModuleBaseNameA 300",
+        "CloseHandle 300",         "OpenProcess 300",         "GetProcessMemoryInfo 300", "CloseHandle 300",
+        "OpenProcess 12",          "EnumProcessModules 12",   "GetModuleBaseNameA 12",    "CloseHandle 12",
+        "OpenProcess 41",          "EnumProcessModules 41",   "GetModuleBaseNameA 41",    "CloseHandle 41",
+        "OpenProcess 41",          "GetProcessMemoryInfo 41", "CloseHandle 41",           "OpenProcess 50",
+        "EnumProcessModules 50",   "GetModuleBaseNameA 50",   "CloseHandle 50",           "OpenProcess 50",
+        "GetProcessMemoryInfo 50", "CloseHandle 50"};
+    EXPECT_EQ(fake_calls(), expected_calls);
+}
+
 TEST_F(ProcessScan, FailedProcessListAppendsNothing) {
     fake_set_processes({{7, "calc.exe", ONE_MB, FAIL_NOTHING}});
     fake_set_enum_fails(true);
