@@ -4,7 +4,6 @@
 #include "cli/replace_file.h"
 #include "platform/system_services.h"
 #include "proclog/log_file.h"
-#include "proclog/process_scan.h"
 
 #include <cerrno>
 #include <chrono>
@@ -25,10 +24,6 @@ static void record_tick(const command_line& options, log_file& log, std::vector<
         std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
     if (options.prometheus_path.empty())
         return;
-    // A log that could not be opened was not scanned; the metrics must not
-    // claim that the processes are gone.
-    if (result == log_write_result::not_opened)
-        scan_processes(options.process_name.c_str(), records);
     publish_metrics(options, records);
 }
 

@@ -128,18 +128,31 @@ bool move_into_place(const char* temporary, const char* path);
 // FLTK takes a window icon in a different form on each system.
 void set_window_icon(Fl_Window* window, HICON icon);
 
-// The log file is opened through these two, so that the program never waits
-// on it and every tick can take back a write that did not get in whole.
-//
+// The log file is opened through these, so that the program never waits on
+// it for long, the writers that share one file take turns, and every tick can
+// take back a write that did not get in whole.
+struct appending_file {
+    std::FILE* file;
+    // Both taken while the file is locked, so no other writer changes them
+    // before the tick is over.
+    uint64_t size;
+    // -1 when the file is empty, or may be written but not read.
+    int last_byte;
+};
 // Opens `path` to append in binary mode, creating a regular file when nothing
-// is there, without ever waiting, and puts its size at that moment in *size.
-// Null when it cannot be opened or when what was opened is not a regular
-// file (a symbolic link to one is followed). A FIFO would hold the open until
-// a reader came, freezing the window, and a write after its reader left would
-// end the program with SIGPIPE; a socket or a device (/dev/full, a terminal)
-// keeps no lines to read later. None of them can be cut back to a size.
-std::FILE* open_regular_file_to_append(const char* path, uint64_t* size);
+// is there, without waiting on what is there; then takes the lock that every
+// writer of a log takes for its tick, waiting up to `lock_wait_seconds` for
+// another writer to finish. False when it cannot be opened, when what was
+// opened is not a regular file (a symbolic link to one is followed), or when
+// the lock did not come in time. A FIFO would hold the open until a reader
+// came, freezing the window, and a write after its reader left would end the
+// program with SIGPIPE; a socket or a device (/dev/full, a terminal) keeps no
+// lines to read later. None of them can be cut back to a size. A file system
+// that keeps no locks is written without one.
+bool open_locked_to_append(const char* path, double lock_wait_seconds, appending_file& opened);
 // Cuts the open file back to `size` bytes; false when the system refuses.
 // Through the open file rather than its path, so that it reaches the file
 // written even when the name has since been given to another one.
 bool truncate_open_file(std::FILE* file, uint64_t size);
+// Gives the lock up and closes the file; false when the close failed.
+bool unlock_and_close(std::FILE* file);
