@@ -156,3 +156,9 @@ bool open_locked_to_append(const char* path, double lock_wait_seconds, appending
 bool truncate_open_file(std::FILE* file, uint64_t size);
 // Gives the lock up and closes the file; false when the close failed.
 bool unlock_and_close(std::FILE* file);
+
+// Creates `path` as a new, empty file to write in binary mode, never
+// following a link and never opening what is already there (a FIFO, a link
+// to another file, another program's file of the same name): null, with
+// errno EEXIST, when anything has that name.
+std::FILE* create_new_file(const char* path);
