@@ -18,6 +18,7 @@ static double next_message_box_seconds = 0.0;
 static bool stop_requests_held = false;
 static int stop_at_wait = 0;
 static std::vector<double> waits;
+static void (*window_stop)() = nullptr;
 static std::function<void()> next_scan_action;
 
 struct fake_handle {
@@ -45,6 +46,7 @@ void fake_reset() {
     stop_requests_held = false;
     stop_at_wait = 0;
     waits.clear();
+    window_stop = nullptr;
     next_scan_action = nullptr;
 }
 
@@ -218,6 +220,17 @@ void hold_stop_requests() {
 bool wait_for_stop_request(double seconds) {
     waits.push_back(seconds);
     return static_cast<int>(waits.size()) == stop_at_wait;
+}
+
+void watch_stop_requests(void (*stop)()) {
+    window_stop = stop;
+}
+
+bool fake_request_window_stop() {
+    if (window_stop == nullptr)
+        return false;
+    window_stop();
+    return true;
 }
 
 void fake_run_during_next_scan(std::function<void()> during_scan) {
