@@ -7,25 +7,13 @@
 #include "app/app.h"
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
+#include "tests/app/started_program.h"
 
 #include <FL/Fl.H>
 
-#include <cstdlib>
-
 namespace {
 
-class StopRequest : public testing::Test {
-protected:
-    void SetUp() override {
-        static char program_name[] = "kelda";
-        static char* argv[] = {program_name, nullptr};
-        fake_reset();
-        unsetenv("FLTK_SCHEME");
-        start_up(1, argv);
-    }
-    // As the program does once its event loop has returned.
-    void TearDown() override { shut_down(); }
-};
+using StopRequest = StartedProgram;
 
 TEST_F(StopRequest, HidesEveryWindowAndTheLoopReturnsZero) {
     show_help_cb(nullptr, nullptr);

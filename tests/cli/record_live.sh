@@ -3,8 +3,7 @@
 # in the window program's table format; Ctrl+C, SIGTERM and SIGHUP (the
 # terminal closing) end it after the tick in progress, and it sleeps without
 # waking between ticks; bad arguments get the usage and status 2; --version
-# names the release; and the
-# binary needs no toolkit.
+# names the release; and the binary needs no toolkit.
 source "$(dirname "$0")/common.bash"
 
 readelf -d "$KELDA_LOG" | grep -E 'NEEDED.*lib(fltk|X11|Xft|Xext|fontconfig)' &&
