@@ -14,7 +14,16 @@ static HICON load_program_icon() {
     return LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(APP_ICON_ID));
 }
 
+// Quit, and a request to stop from outside (Ctrl+C in the terminal, the
+// system or the session ending): the event loop ends once no window is
+// shown, and main returns 0.
+static void close_every_window() {
+    while (Fl_Window* shown = Fl::first_window())
+        shown->hide();
+}
+
 void start_up(int argc, char** argv) {
+    watch_stop_requests(close_every_window);
     // Any argument at all asks for the toolkit's plain look, for screens with
     // few colours; its text is never examined.
     if (argc == 1)
@@ -54,6 +63,5 @@ int run_program(int argc, char** argv) {
 }
 
 void quit_cb(Fl_Widget*, void*) {
-    while (Fl_Window* shown = Fl::first_window())
-        shown->hide();
+    close_every_window();
 }

@@ -4,7 +4,6 @@
 #include "cli/replace_file.h"
 #include "platform/system_services.h"
 #include "proclog/log_file.h"
-#include "proclog/process_scan.h"
 
 #include <cerrno>
 #include <chrono>
@@ -72,32 +71,26 @@ static void tell_unmatched_names(const command_line& options, record_state& stat
         for (const process_record& record : state.records)
             state.matched[k] = state.matched[k] || process_name_matches(record.name, options.process_names[k].c_str());
         if (!state.matched[k] && !state.told[k]) {
-            std::fprintf(stderr, "kelda-log: no process named \"%s\" is running yet; recording goes on\n",
+            std::fprintf(stderr, "kelda-log: no process named \"%s\" is running yet; recording goes on
+",
                          options.process_names[k].c_str());
             state.told[k] = true;
         }
     }
 }
 
-// The log's write scans; without a log, or when it could not be opened, the
-// tick scans by itself, so the metrics never claim that the processes are
-// gone.
+// The log's write scans, also when the file cannot take the lines; without a
+// log the tick scans by itself.
 static void record_tick(const command_line& options, record_state& state) {
     const typed_names wanted(options.process_names);
-    bool scanned = false;
-    if (!options.log_path.empty()) {
-        const log_write_result result = write_log(state.log, wanted, options.tab_separated, state.records);
-        if (result != log_write_result::written)
-            std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
-        scanned = result != log_write_result::not_opened;
-    }
-    if (!scanned && !options.prometheus_path.empty()) {
+    if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
-        scanned = true;
+    } else if (write_log(state.log, wanted, options.tab_separated, state.records) != log_write_result::written) {
+        std::fprintf(stderr, "%s
+", LOG_ERROR_TEXT);
     }
-    if (scanned)
-        tell_unmatched_names(options, state);
+    tell_unmatched_names(options, state);
     if (!options.prometheus_path.empty())
         publish_metrics(options, state.records);
 }

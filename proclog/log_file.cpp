@@ -7,6 +7,7 @@
 #include "kelda_version.h"
 
 #include <cstdio>
+#include <utility>
 
 const char LOG_FILE_NAME[] = "kelda.log";
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
@@ -16,39 +17,97 @@ const char TABLE_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  - Log File\r\n"
 const char TAB_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  log File\r\n"
                           "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
-static bool write_text(std::FILE* file, const char* text, size_t length) {
-    return std::fwrite(text, 1, length, file) == length;
+static void keep_unwritten(log_file& log, bool tab_separated, std::string lines) {
+    if (lines.empty())
+        return;
+    log.unwritten_bytes += lines.size();
+    log.unwritten.push_back(unwritten_tick{tab_separated, std::move(lines)});
+    while (log.unwritten_bytes > UNWRITTEN_LINES_LIMIT && log.unwritten.size() > 1) {
+        log.unwritten_bytes -= log.unwritten.front().lines.size();
+        log.unwritten.pop_front();
+    }
+}
+
+// A file that ends in a piece of a line, left by a write that got in half-way
+// and could not be taken back (here, or by another program), has the piece
+// ended first, so that every later line stands whole on its own.
+static const char* end_of_piece(int last_byte) {
+    if (last_byte < 0 || last_byte == '\n')
+        return "";
+    return last_byte == '\r' ? "\n" : "\r\n";
+}
+
+// After a failed write that could not be taken back: the whole lines that got
+// in are not written again; the line cut in the middle is, after its piece.
+static void forget_lines_in_file(log_file& log, size_t bytes_in) {
+    while (!log.unwritten.empty()) {
+        std::string& lines = log.unwritten.front().lines;
+        if (bytes_in >= lines.size()) {
+            bytes_in -= lines.size();
+            log.unwritten_bytes -= lines.size();
+            log.unwritten.pop_front();
+            continue;
+        }
+        const size_t last_end = bytes_in == 0 ? std::string::npos : lines.rfind('\n', bytes_in - 1);
+        const size_t whole = last_end == std::string::npos ? 0 : last_end + 1;
+        lines.erase(0, whole);
+        log.unwritten_bytes -= whole;
+        return;
+    }
+}
+
+// The file grows by whole headers and whole lines only, or a later tick would
+// be glued onto a piece of this one: a write that did not get in whole is
+// taken back, and its lines wait for the next tick. Should the cut be
+// refused, what got in stays, and the next tick ends the piece it ends in.
+// `lines_start` is where the lines begin in what was written, after the end
+// of an earlier piece and the header, when one was due.
+static void take_back(log_file& log, const appending_file& file, size_t bytes_in, bool header_due, size_t lines_start) {
+    if (truncate_open_file(file.file, file.size))
+        return;
+    if (header_due && bytes_in >= lines_start)
+        log.header_pending = false;
+    forget_lines_in_file(log, bytes_in > lines_start ? bytes_in - lines_start : 0);
 }
 
 log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
                            std::vector<process_record>& records) {
     records.clear();
-    uint64_t size_at_open = 0;
-    std::FILE* file = open_regular_file_to_append(log.path.c_str(), &size_at_open);
-    if (file == nullptr)
+    appending_file file{};
+    const bool opened = open_locked_to_append(log.path.c_str(), LOG_LOCK_WAIT_SECONDS, file);
+    // Also when the file cannot take them: the lines wait for one that can.
+    scan_processes(wanted, records);
+    std::string lines;
+    append_log_lines(lines, records, tab_separated);
+    keep_unwritten(log, tab_separated, std::move(lines));
+    if (!opened)
         return log_write_result::not_opened;
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been
     // cut back.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::setvbuf(file.file, nullptr, _IONBF, 0);
 
     // An empty file gets a header even when this run has written one: the
     // log was deleted or rotated away since, or a link's target was just
-    // created, and lines without titles could not be read.
-    const bool header_due = log.header_pending || size_at_open == 0;
-    scan_processes(wanted, records);
-    std::string text = header_due ? (tab_separated ? TAB_HEADER : TABLE_HEADER) : "";
-    append_log_lines(text, records, tab_separated);
-    bool written = write_text(file, text.data(), text.size());
+    // created, and lines without titles could not be read. The header is that
+    // of the oldest lines, which it stands above.
+    const bool header_due = log.header_pending || file.size == 0;
+    const bool header_tab_separated = log.unwritten.empty() ? tab_separated : log.unwritten.front().tab_separated;
+    std::string text = end_of_piece(file.last_byte);
+    if (header_due)
+        text += header_tab_separated ? TAB_HEADER : TABLE_HEADER;
+    const size_t lines_start = text.size();
+    for (const unwritten_tick& tick : log.unwritten)
+        text += tick.lines;
+    const size_t bytes_in = std::fwrite(text.data(), 1, text.size(), file.file);
+    const bool written = bytes_in == text.size();
     if (written) {
         log.header_pending = false;
+        log.unwritten.clear();
+        log.unwritten_bytes = 0;
     } else {
-        // The file grows by whole headers and whole lines only, or a later
-        // tick would be glued onto a piece of this one: the tick takes back
-        // what got in, header included, so a pending header stays pending.
-        // Should the cut be refused too, the box is all that is left to say.
-        (void)truncate_open_file(file, size_at_open);
+        take_back(log, file, bytes_in, header_due, lines_start);
     }
-    bool closed = std::fclose(file) == 0;
+    const bool closed = unlock_and_close(file.file);
     return written && closed ? log_write_result::written : log_write_result::not_taken;
 }

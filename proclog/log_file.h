@@ -4,6 +4,8 @@
 #include "proclog/process_record.h"
 #include "proclog/process_scan.h"
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,21 @@ extern const char LOG_ERROR_TEXT[];
 extern const char TABLE_HEADER[];
 extern const char TAB_HEADER[];
 
+// The lines of failed ticks are kept for the file up to this many bytes, some
+// 64,000 table lines (18 hours of one process at one tick a second); past it
+// the oldest ticks are dropped whole, and the newest is always kept.
+constexpr size_t UNWRITTEN_LINES_LIMIT = 4 * 1024 * 1024;
+// How long a tick waits for another writer of the same file (the other
+// program, or a second recorder) to finish its tick before it gives up.
+constexpr double LOG_LOCK_WAIT_SECONDS = 2.0;
+
+// The lines of one tick that the file has not taken yet, in their own
+// format.
+struct unwritten_tick {
+    bool tab_separated;
+    std::string lines;
+};
+
 // One log file and what this run has written to it.
 struct log_file {
     // LOG_FILE_NAME in the current folder for the window program; the
@@ -20,22 +37,27 @@ struct log_file {
     std::string path;
     // True until a header has reached the file in this run.
     bool header_pending = true;
+    // Oldest first; written ahead of the next tick's lines.
+    std::deque<unwritten_tick> unwritten{};
+    size_t unwritten_bytes = 0;
 };
 
 enum class log_write_result {
     written,
-    // Nothing was scanned: the file could not be opened, or is not a regular
-    // file.
+    // The file could not be opened, is not a regular file, or another
+    // writer kept it longer than LOG_LOCK_WAIT_SECONDS.
     not_opened,
     // The file did not take everything, and is back at the size it had.
     not_taken,
 };
 
-// One tick's log write: opens the file, scans for the processes of the
-// `wanted` names into `records` (emptied first), and appends the header while
-// one is pending or the file is empty, then a line for each record, in the
-// tab-separated format or the table. The window program reads its one name
-// and the format from the monitor window and calls this only while logging
-// is on; the caller may hand the records on to others.
+// One tick's log write: scans for the processes of the `wanted` names into
+// `records` (emptied first), forms their lines in the tab-separated format or
+// the table, and appends to the file, in one write, the lines of earlier
+// ticks that it did not take, then these; a header goes first while one is
+// pending or the file is empty. A tick that fails keeps its lines for the
+// next. The window program reads its one name and the format from the monitor
+// window and calls this only while logging is on; the caller may hand the
+// records on to others.
 log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
                            std::vector<process_record>& records);

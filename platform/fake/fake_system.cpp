@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <utility>
 
 static std::vector<fake_process> processes;
 static bool enum_fails = false;
@@ -17,6 +18,8 @@ static double next_message_box_seconds = 0.0;
 static bool stop_requests_held = false;
 static int stop_at_wait = 0;
 static std::vector<double> waits;
+static void (*window_stop)() = nullptr;
+static std::function<void()> next_scan_action;
 
 struct fake_handle {
     const fake_process* process;
@@ -43,6 +46,8 @@ void fake_reset() {
     stop_requests_held = false;
     stop_at_wait = 0;
     waits.clear();
+    window_stop = nullptr;
+    next_scan_action = nullptr;
 }
 
 void fake_set_processes(const std::vector<fake_process>& table) {
@@ -89,6 +94,11 @@ static fake_handle* open_handle(HANDLE handle) {
 
 BOOL EnumProcesses(DWORD* ids, DWORD cb, DWORD* bytes_returned) {
     calls.push_back("EnumProcesses");
+    if (next_scan_action) {
+        std::function<void()> action = std::move(next_scan_action);
+        next_scan_action = nullptr;
+        action();
+    }
     any_opened = false;
     if (enum_fails)
         return FALSE;
@@ -210,4 +220,19 @@ void hold_stop_requests() {
 bool wait_for_stop_request(double seconds) {
     waits.push_back(seconds);
     return static_cast<int>(waits.size()) == stop_at_wait;
+}
+
+void watch_stop_requests(void (*stop)()) {
+    window_stop = stop;
+}
+
+bool fake_request_window_stop() {
+    if (window_stop == nullptr)
+        return false;
+    window_stop();
+    return true;
+}
+
+void fake_run_during_next_scan(std::function<void()> during_scan) {
+    next_scan_action = std::move(during_scan);
 }

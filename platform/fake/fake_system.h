@@ -4,6 +4,7 @@
 
 #include "platform/system_services.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,9 @@ void fake_request_stop_at_wait(int wait);
 bool fake_stop_requests_held();
 // The seconds asked for at each wait, in order.
 const std::vector<double>& fake_waits();
+// Calls what the window program asked to be called on a stop request, as the
+// event loop would; false when it asked for nothing.
+bool fake_request_window_stop();
+// The next scan runs `during_scan` once, as it lists the processes: while the
+// log file is open, for a test that lets another writer in just then.
+void fake_run_during_next_scan(std::function<void()> during_scan);

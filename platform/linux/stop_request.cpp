@@ -1,6 +1,7 @@
-// SIGINT and SIGTERM are blocked and taken with sigtimedwait between ticks:
-// one that arrives during a tick stays pending until then, and no handler
-// races with the sleep.
+// SIGINT, SIGTERM and SIGHUP are blocked and taken with sigtimedwait between
+// ticks: one that arrives during a tick stays pending until then, and no
+// handler races with the sleep.
+#include "platform/linux/stop_signals.h"
 #include "platform/system_services.h"
 
 #include <cerrno>
@@ -10,15 +11,8 @@
 
 static const long NANOSECONDS_PER_SECOND = 1000000000L;
 
-static sigset_t stop_signals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
-
 void hold_stop_requests() {
+    survive_refused_writes();
     sigset_t signals = stop_signals();
     (void)sigprocmask(SIG_BLOCK, &signals, nullptr);
 }

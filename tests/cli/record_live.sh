@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # kelda-log record against the real /proc: a probe recorded for three ticks
 # in the window program's table format; a name that runs nowhere is told
-# once; Ctrl+C and SIGTERM end it after the tick in progress, and it sleeps
-# without waking between ticks; bad arguments get the usage and status 2;
-# --version names the release; and the binary needs no toolkit.
+# once; Ctrl+C, SIGTERM and SIGHUP (the terminal closing) end it after the
+# tick in progress, and it sleeps without waking between ticks; bad arguments
+# get the usage and status 2; --version names the release; and the binary
+# needs no toolkit.
 source "$(dirname "$0")/common.bash"
 
 readelf -d "$KELDA_LOG" | grep -E 'NEEDED.*lib(fltk|X11|Xft|Xext|fontconfig)' &&
@@ -55,7 +56,7 @@ probe_lines() {
   if [ -f "$1" ]; then grep -c $'\t'"$PROBE_PID"$'\t' "$1" || true; else echo 0; fi
 }
 
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
   "$KELDA_LOG" record "$NAME" -i 60 -o "$WORK/$signal.log" --tab &
   recorder=$!
   EXTRA_PIDS="$recorder"
@@ -81,4 +82,4 @@ for signal in INT TERM; do
   [ "$(wc -l < "$WORK/$signal.log")" -eq 3 ] || fail "SIG$signal: expected the header and one tick: $(cat "$WORK/$signal.log")"
 done
 
-echo "kelda-log record: passed (3 ticks of pid $PROBE_PID, $rss kB; SIGINT and SIGTERM end it with status 0)"
+echo "kelda-log record: passed (3 ticks of pid $PROBE_PID, $rss kB; SIGINT, SIGTERM and SIGHUP end it with status 0)"

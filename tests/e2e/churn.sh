@@ -2,11 +2,13 @@
 # Churn: processes of the logged name start and end at some hundreds a
 # second for a minute while the real program logs every second. Every line
 # is whole and in the table format, every process id logged was one of ours,
-# and the program's count of open descriptors stays flat.
+# and the program's count of open descriptors stays flat. Its resident size
+# is printed at each sample. KELDA_CHURN_SECONDS makes it a soak of that
+# many seconds, run by hand.
 source "$(dirname "$0")/driver.sh"
 
 NAME="kelda-churn-$$"
-CHURN_SECONDS=60
+CHURN_SECONDS=${KELDA_CHURN_SECONDS:-60}
 SPAWNERS=3           # side by side, so the churn keeps up on a busy machine
 BATCH=40             # started together by one spawner, each living CHILD_LIFE s
 CHILD_LIFE=0.05
@@ -29,6 +31,10 @@ descriptors() {
   echo "${#open[@]}"
 }
 
+resident_kb() {
+  awk '/^VmRSS:/ {print $2}' "/proc/$KELDA_PID/status"
+}
+
 stop_spawners() {
   # An empty list would make wait wait for every job, the window manager too.
   [ ${#SPAWNER_PIDS[@]} -eq 0 ] && return 0
@@ -49,11 +55,14 @@ done
 click_in "$monitor" 30 265   # logging on
 sleep 2
 fd_counts=()
+rss_kb=()
 for ((elapsed = 0; elapsed < CHURN_SECONDS; elapsed += FD_SAMPLE_SECONDS)); do
   fd_counts+=("$(descriptors)")
+  rss_kb+=("$(resident_kb)")
   sleep "$FD_SAMPLE_SECONDS"
 done
 fd_counts+=("$(descriptors)")
+rss_kb+=("$(resident_kb)")
 # Off first: a process started as its spawner is stopped would be logged
 # without its id having been recorded.
 click_in "$monitor" 30 265   # logging off
@@ -88,4 +97,4 @@ fd_max=$(printf '%s\n' "${fd_counts[@]}" | sort -n | tail -n 1)
 spawned_count=$(wc -l < spawned)
 echo "e2e churn: passed: $spawned_count processes in ${CHURN_SECONDS}+ s" \
   "($((spawned_count / (CHURN_SECONDS + 2))) a second), $lines lines in $(sort -u ticks | wc -l) ticks," \
-  "$(sort -u logged | wc -l) distinct pids, descriptors ${fd_counts[*]}"
+  "$(sort -u logged | wc -l) distinct pids, descriptors ${fd_counts[*]}, resident kB ${rss_kb[*]}"

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +119,8 @@ TEST_F(LogFile, EmptyNameGivesHeaderAndNoLines) {
     EXPECT_EQ(log_contents(), TABLE_HEADER_BYTES);
 }
 
+// The lines of the failed ticks wait for the first open that succeeds, under
+// the header.
 TEST_F(LogFile, FailedOpensAreReportedAndTheHeaderWaits) {
     // A folder in the file's place refuses the open even to root.
     ASSERT_EQ(mkdir("kelda.log", 0755), 0);
@@ -127,12 +128,11 @@ TEST_F(LogFile, FailedOpensAreReportedAndTheHeaderWaits) {
     tick();
     EXPECT_EQ(failures, 2);
     EXPECT_TRUE(log.header_pending);
-    EXPECT_TRUE(fake_calls().empty()) << "no scan in a tick whose open failed";
 
     ASSERT_EQ(rmdir("kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 2);
-    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
+    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES + TABLE_LINES);
 }
 
 TEST_F(LogFile, FullFileSystemIsReportedAndTheHeaderComesFirstLater) {
@@ -147,24 +147,24 @@ TEST_F(LogFile, FullFileSystemIsReportedAndTheHeaderComesFirstLater) {
     tick();
     EXPECT_EQ(failures, 2);
     EXPECT_FALSE(log.header_pending);
-    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
+    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES + TABLE_LINES);
 }
 
 // A device takes nothing to read later, so it is refused before any write;
-// the file made after it starts with a header although the run wrote one.
-TEST_F(LogFile, LinesLostToAFullDeviceAreReportedAndTheNewFileStartsWithAHeader) {
+// the file made after it starts with a header although the run wrote one,
+// and the refused tick's lines come under it.
+TEST_F(LogFile, LinesRefusedByAFullDeviceGoToTheNewFileUnderItsHeader) {
     tick();
     ASSERT_EQ(rename("kelda.log", "first.log"), 0);
     ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(std::count(fake_calls().begin(), fake_calls().end(), "EnumProcesses"), 1)
-        << "no scan in a tick whose open was refused";
 
     ASSERT_EQ(unlink("kelda.log"), 0);
     tick();
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
+    EXPECT_EQ(without_times(file_bytes("first.log")), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
+    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES);
 }
 
 TEST_F(LogFile, DeletedFileIsCreatedAgainWithItsHeader) {

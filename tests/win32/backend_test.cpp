@@ -1,12 +1,17 @@
-// The Win32 backend against the real system calls: the memory load, and the
-// process scan finding a program of ours by its file name.
+// The Win32 backend against the real system calls: the memory load, the
+// process scan finding a program of ours by its file name, and a new file
+// made only where nothing has its name.
 #include "platform/system_services.h"
 #include "proclog/process_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,6 +129,26 @@ TEST_F(NamedChild, ScanClosesEveryHandleItOpens) {
     scan_processes("no such program.exe", records);
     EXPECT_EQ(open_handle_count(), before);
     EXPECT_EQ(records.size(), 1u);
+}
+
+// A temporary copy's name that another file already has is passed over,
+// never opened: the earlier file keeps its bytes.
+TEST(NewFile, IsMadeWhereNothingHasTheNameAndRefusedWhereSomethingHas) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kelda-new-" + std::to_string(std::random_device{}()) + ".tmp");
+    std::FILE* file = create_new_file(path.string().c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_GE(std::fputs("first", file), 0);
+    EXPECT_EQ(std::fclose(file), 0);
+
+    errno = 0;
+    std::FILE* again = create_new_file(path.string().c_str());
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    if (again != nullptr)
+        std::fclose(again);
+    EXPECT_EQ(std::filesystem::file_size(path), 5u);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # KELDA.exe under wine, driven as a user would: the setup window, Start, the
-# monitor window logging a console program of ours by its file name, the
-# error box for a log file that cannot be written, and Quit.
+# monitor window logging a console program of ours by its file name, Quit;
+# the error box for a log file that cannot be written, and the lines of
+# those ticks written once it can; ended by taskkill's request to close, and
+# by the end of the session.
 #   e2e.sh KELDA.exe named_child.exe
 # With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
 # window and the error box are photographed there (scripts/screenshots).
@@ -79,18 +81,68 @@ while IFS= read -r line; do
   [ "${kilobytes%$'\r'}" -ge 16384 ] || fail "working set $kilobytes kB, below what the child touched"
 done <<< "$lines"
 
-# A folder in the log file's place: the system's message box, OK closes it.
+# Every line of the log, once the header has been checked: whole, of the
+# child, in the order of their times; prints how many.
+whole_lines_in_order() {
+  local line count=0 previous=""
+  while IFS= read -r line; do
+    [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
+    [[ "${line:0:19}" < "$previous" ]] && fail "a line of ${line:0:19} after one of $previous"
+    previous=${line:0:19}
+    count=$((count + 1))
+  done < <(tail -n +4 kelda.log)
+  echo "$count"
+}
+
+start_logging_the_child() {
+  start_kelda
+  start_monitoring_every_second
+  click_in "$monitor" 200 309  # the process-name field
+  xdotool type --delay 20 "keldachild$$.EXE"
+  click_in "$monitor" 30 265   # logging on
+}
+
+# A folder in the log file's place for three ticks: the system's message box
+# at each, OK closes it. Once the folder is gone, the next tick writes the
+# lines of those three too. Then the request to close that taskkill sends
+# (without /f) ends the program between ticks.
 rm kelda.log
 mkdir kelda.log
-start_kelda
-start_monitoring_every_second
-click_in "$monitor" 30 265  # logging on
-box=$(visible_window "Orvane")
-screenshot error "$box"
-xdotool windowactivate --sync "$box" key Return
-wait_until_hidden "Orvane"
-click_in "$monitor" 30 265  # logging off
-click_in "$monitor" 455 320  # Quit
+start_logging_the_child
+for box_number in 1 2 3; do
+  box=$(visible_window "Orvane")
+  [ "$box_number" -eq 1 ] && screenshot error "$box"
+  if [ "$box_number" -eq 3 ]; then
+    removed_at=$(date '+%Y-%m-%d %H:%M:%S')
+    rmdir kelda.log
+  fi
+  xdotool windowactivate --sync "$box" key Return
+  wait_until_hidden "Orvane"
+done
+for _ in $(seq 100); do
+  [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge 7 ] && break
+  sleep 0.1
+done
+wine taskkill /im KELDA.exe >/dev/null
 expect_exit_status 0
+starts_with_log_header kelda.log table || fail "after the folder: header differs: $(head -n 3 kelda.log | od -c)"
+whole_lines_in_order >/dev/null
+# Lines from before the folder was removed can only be those of the ticks
+# that showed the box.
+kept=$(tail -n +4 kelda.log | cut -c1-19 | awk -v removed="$removed_at" '$0 <= removed' | wc -l)
+[ "$kept" -ge 3 ] || fail "the lines of the three ticks without a file did not follow (removed at $removed_at): $(cat kelda.log)"
 
-echo "e2e windows: passed ($count log lines)"
+# The end of the session, as wineboot sends it to every window.
+rm kelda.log
+start_logging_the_child
+for _ in $(seq 100); do
+  [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge 5 ] && break
+  sleep 0.1
+done
+wineboot -e
+expect_exit_status 0
+starts_with_log_header kelda.log table || fail "at the end of the session: header differs: $(head -n 3 kelda.log | od -c)"
+[ "$(tail -c 1 kelda.log | od -An -c | tr -d ' ')" = '\n' ] || fail "the session's end left a piece of a line"
+whole_lines_in_order >/dev/null
+
+echo "e2e windows: passed ($count log lines; $kept lines of the ticks without a file written later)"

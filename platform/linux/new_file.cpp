@@ -1,0 +1,20 @@
+// A file made new, for a temporary copy that is renamed into place. Also
+// linked into the fake backend: the tests of those copies write real files.
+#include "platform/system_services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+static const mode_t NEW_FILE_MODE = 0666;  // less the umask, as fopen makes it
+
+std::FILE* create_new_file(const char* path) {
+    // O_EXCL refuses whatever has the name, a dangling link included, so
+    // nothing is followed and nothing waits: not even a FIFO is opened.
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, NEW_FILE_MODE);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr)
+        close(descriptor);
+    return file;
+}

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# kelda-log record when the system gets in the way: started with SIGHUP
+# ignored (nohup), it keeps recording through one; with nobody reading its
+# error messages any more, it does not die of SIGPIPE; under a file-size
+# limit, a tick that does not fit is taken back and reported, and the program
+# lives; the ticks that a log could not take reach it, in order and with
+# their own times, once it can; and what stands where its metrics' temporary
+# copy once was (a FIFO, a link to another file) neither holds it nor is
+# written through.
+source "$(dirname "$0")/common.bash"
+cd "$WORK"
+
+NAME="kelda-log-faults-$$"
+start_probe "$NAME"
+line_pattern="^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})  $(printf '%-24s' "$NAME")  $(printf '%-10s' "$PROBE_PID")  [0-9]+"$'\r'"\$"
+
+# Waits until the file has $2 lines.
+wait_for_lines() {
+  for _ in $(seq 200); do
+    [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "$1 did not reach $2 lines: $(cat "$1" 2>/dev/null)"
+}
+
+# Fails unless FILE is the table header and then whole lines of the probe,
+# their times in order; prints how many.
+whole_lines_in_order() {
+  local line count=0 previous=""
+  starts_with_log_header "$1" table || fail "$1 does not start with the header"
+  while IFS= read -r line; do
+    [[ "$line" =~ $line_pattern ]] || fail "$1: not a whole line: '$line'"
+    [[ "${BASH_REMATCH[1]}" < "$previous" ]] && fail "$1: ${BASH_REMATCH[1]} after $previous"
+    previous=${BASH_REMATCH[1]}
+    count=$((count + 1))
+  done < <(tail -n +4 "$1")
+  echo "$count"
+}
+
+# SIGHUP ignored from the start, as nohup leaves it.
+(trap '' HUP; exec "$KELDA_LOG" record "$NAME" -i 60 -o nohup.log) &
+recorder=$!
+EXTRA_PIDS=$recorder
+wait_for_lines nohup.log 4
+kill -HUP "$recorder"
+sleep 0.5
+kill -0 "$recorder" 2>/dev/null || fail "SIGHUP ended a recording started with it ignored"
+kill -TERM "$recorder"
+status=0
+wait "$recorder" || status=$?
+EXTRA_PIDS=
+[ "$status" -eq 0 ] || fail "after SIGHUP ignored: exit status $status"
+
+# The reader of standard error goes away at once; each failed tick writes
+# its message there.
+set +o pipefail
+"$KELDA_LOG" record "$NAME" -i 1 -n 3 -o "$WORK/missing/x.log" 2>&1 >/dev/null | true
+status=${PIPESTATUS[0]}
+set -o pipefail
+[ "$status" -eq 0 ] || fail "with nobody reading its messages: exit status $status, expected 0"
+
+# A log that leaves less room under the limit than a tick needs.
+"$KELDA_LOG" record "$NAME" -i 1 -n 1 -o limited.log
+cp limited.log before.log
+status=0
+prlimit --fsize=$(($(wc -c <limited.log) + 20)) \
+  "$KELDA_LOG" record "$NAME" -i 1 -n 2 -o limited.log 2>limited.err || status=$?
+[ "$status" -eq 0 ] || fail "under a file-size limit: exit status $status, expected 0"
+[ "$(grep -c "^ERROR! Can't write to log file.\$" limited.err)" -eq 2 ] ||
+  fail "under a file-size limit: expected two reports: $(cat limited.err)"
+cmp -s limited.log before.log || fail "under a file-size limit the log changed: $(tail -c 200 limited.log | od -c | tail)"
+
+# A folder in the log's place for the first ticks, then nothing: the new log
+# has every tick's line.
+TICKS=6
+mkdir blocked.log
+"$KELDA_LOG" record "$NAME" -i 1 -n "$TICKS" -o blocked.log 2>blocked.err &
+recorder=$!
+EXTRA_PIDS=$recorder
+for _ in $(seq 200); do
+  [ "$(grep -c . blocked.err || true)" -ge 3 ] && break
+  sleep 0.05
+done
+rmdir blocked.log
+status=0
+wait "$recorder" || status=$?
+EXTRA_PIDS=
+[ "$status" -eq 0 ] || fail "after a log that could not be written: exit status $status"
+failed=$(grep -c "^ERROR! Can't write to log file.\$" blocked.err || true)
+if [ "$failed" -lt 3 ] || [ "$failed" -ge "$TICKS" ]; then
+  fail "expected 3 to $((TICKS - 1)) failed ticks: $(cat blocked.err)"
+fi
+[ "$(whole_lines_in_order blocked.log)" -eq "$TICKS" ] || fail "not every tick's line: $(cat blocked.log)"
+
+# Where the metrics' temporary copy used to be written.
+mkdir metrics
+mkfifo metrics/fifo.prom.tmp
+echo "keep me" >victim
+ln -s "$WORK/victim" metrics/link.prom.tmp
+for kind in fifo link; do
+  status=0
+  timeout 20 "$KELDA_LOG" record "$NAME" -i 1 -n 2 --prometheus "metrics/$kind.prom" || status=$?
+  [ "$status" -eq 0 ] || fail "$kind at the old temporary name: exit status $status"
+  grep -q "pid=\"$PROBE_PID\"" "metrics/$kind.prom" || fail "$kind at the old temporary name: no metrics"
+done
+[ "$(cat victim)" = "keep me" ] || fail "the link's target was written: $(cat victim)"
+[ -p metrics/fifo.prom.tmp ] || fail "the planted FIFO was touched"
+[ -L metrics/link.prom.tmp ] || fail "the planted link was touched"
+left=$(cd metrics && echo *)
+[ "$left" = "fifo.prom fifo.prom.tmp link.prom link.prom.tmp" ] || fail "left behind: $left"
+
+echo "kelda-log record faults: passed ($failed ticks kept and written later)"
