@@ -105,6 +105,13 @@ constexpr int APP_ICON_ID = 101;
 // failed query draws a flat line and never moves the graph's zoom.
 double memory_load_percent();
 
+// The program file's name without its folder, in UTF-8 on every system, as
+// the name field gives the typed name and as the log holds it; cut to `size`
+// bytes with a terminator. Returns the bytes written, 0 when nothing was.
+// Windows' GetModuleBaseNameA answers in the code page of the system's
+// locale instead, which a typed name in UTF-8 does not match.
+DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size);
+
 // The program's one message box: caption "Orvane", error icon, one OK
 // button, modal; returns when the user has dismissed it.
 void error_box(const char* text);

@@ -146,6 +146,11 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD 
     return length;
 }
 
+// The table's names are the tests' own UTF-8 texts.
+DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size) {
+    return GetModuleBaseNameA(process, module, name, size);
+}
+
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb) {
     fake_handle* handle = open_handle(process);
     if (!handle)
