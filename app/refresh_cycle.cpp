@@ -107,7 +107,7 @@ static void log_matching_processes() {
         return;
     if (write_log(process_log, process_name_input->value(), tab_switch->value() != 0, tick_records) !=
         log_write_result::written)
-        error_box(LOG_ERROR_TEXT);
+        error_box(LOG_ERROR_TEXT, monitor_window);
 }
 
 // Measured from when this expiry was due, so the period does not drift. A run

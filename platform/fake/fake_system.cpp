@@ -183,8 +183,8 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     return TRUE;
 }
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    message_boxes.push_back({caption, text, type});
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    message_boxes.push_back({caption, text, type, owner});
     std::this_thread::sleep_for(std::chrono::duration<double>(next_message_box_seconds));
     next_message_box_seconds = 0.0;
     return 1;  // IDOK
@@ -197,6 +197,10 @@ HMODULE GetModuleHandleA(LPCSTR) {
     return nullptr;
 }
 void set_window_icon(Fl_Window*, HICON) {}
+// The window itself stands for its handle, so that a test sees which one owns a box.
+HWND window_handle(Fl_Window* window) {
+    return window;
+}
 
 void fake_request_stop_at_wait(int wait) {
     stop_at_wait = wait;
