@@ -218,8 +218,8 @@ TEST_F(RefreshCycle, ClosedMonitorWindowEndsTheProcessAtTheNextExpiryWithoutASam
     refresh_tick(nullptr);
     help_window = make_help_window();
     help_window->show();
-    // What the window manager's close button does: the window's default callback.
-    monitor_window->do_callback();
+    // What the window manager's close button sends.
+    Fl::handle(FL_CLOSE, monitor_window);
     ASSERT_FALSE(monitor_window->shown());
     ASSERT_TRUE(help_window->shown());
 
