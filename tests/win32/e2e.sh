@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# KELDA.exe under wine, driven as a user would: the setup window, Start, the
-# monitor window logging a console program of ours by its file name, the
-# error box for a log file that cannot be written, and Quit.
+# KELDA.exe under wine, driven as a user would: the setup window and its
+# slider keys, Start, the help window, a minute of logging forty console
+# programs of ours by a name with non-ASCII letters pasted into the field
+# (60 ± 1 ticks, the name in UTF-8, Escape there harmless), readable edges,
+# the error box for a log file that cannot be written with a click behind
+# it, and Quit.
 #   e2e.sh KELDA.exe named_child.exe
-# With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
-# window and the error box are photographed there (scripts/screenshots).
+# With KELDA_SCREENSHOTS set to a folder, the setup, help and monitor windows
+# and the error box are photographed there (scripts/screenshots).
 CHILD_SOURCE=$(realpath "$2")
 HERE=$(realpath "$(dirname "$0")")
 source "$HERE/../e2e/driver.sh"
+# The name is pasted in UTF-8, and wine hands it to the program as such.
+export LC_ALL=C.UTF-8
+
+PROCESS_COUNT=40
 
 # The first window of a wine program can take many seconds on a busy
 # machine; after that, windows come as quickly as natively.
@@ -33,15 +40,22 @@ start_monitoring_every_second() {
 source "$HERE/wine.bash"
 use_wine_prefix
 
-# A child of a name of its own; under wine it says its Windows process id.
-child_name="KeldaChild$$.exe"
+# Children of a name of this run's own; under wine each says its Windows
+# process id.
+child_name="prüfung$$.exe"
 cp "$CHILD_SOURCE" "$WORK/$child_name"
-wine "$WORK/$child_name" >child.pid &
-CHILD_PID=$!
-trap 'kill $CHILD_PID 2>/dev/null; cleanup; end_wine' EXIT
-for _ in $(seq 300); do grep -q '^[0-9]' child.pid 2>/dev/null && break; sleep 0.1; done
-child_windows_pid=$(tr -d '\r\n' <child.pid)
-[ -n "$child_windows_pid" ] || fail "the console child did not start"
+CHILD_PIDS=()
+for child in $(seq "$PROCESS_COUNT"); do
+  wine "$WORK/$child_name" >"child$child.pid" &
+  CHILD_PIDS+=($!)
+done
+CLIPBOARD_PID=
+trap 'kill "${CHILD_PIDS[@]}" $CLIPBOARD_PID 2>/dev/null; cleanup; end_wine' EXIT
+for child in $(seq "$PROCESS_COUNT"); do
+  for _ in $(seq 600); do grep -q '^[0-9]' "child$child.pid" 2>/dev/null && break; sleep 0.1; done
+done
+child_windows_pid=$(tr -d '\r\n' <child1.pid)
+[ -n "$child_windows_pid" ] || fail "the console children did not start"
 
 start_window_manager
 start_kelda
@@ -57,29 +71,51 @@ start_monitoring_every_second
 # window shown the generic one instead.
 [ "$(xprop -id "$monitor" _NET_WM_ICON)" = "$setup_icon" ] || fail "the setup and monitor windows show different icons"
 [[ "$setup_icon" == *"Icon (32 x 32)"* ]] || fail "the setup window has no 32 x 32 icon: ${setup_icon:0:80}"
+# The windows' insides, for the edges' contrast.
+sleep 1
+import -window "$monitor" monitor.png
+click_in "$monitor" 455 260  # Help
+help=$(visible_window "KELDA - help")
+sleep 1
+import -window "$help" help.png
+screenshot help "$help"
+xdotool windowactivate --sync "$help" key Escape
+wait_until_hidden "KELDA - help"
+check_readable_edges monitor.png help.png
+
+# Pasted: wine makes text of a typed letter beyond ASCII only under a locale
+# that the X library knows, and a machine may have none but C.UTF-8. The
+# clipboard's owner stays in the foreground, to be ended once it has served.
+printf '%s' "$child_name" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+CLIPBOARD_PID=$!
 click_in "$monitor" 200 309  # the process-name field
-xdotool type --delay 20 "keldachild$$.EXE"
-click_in "$monitor" 30 265   # the logging switch
-sleep 4.5
+xdotool key ctrl+v Escape
+sleep 0.5
+kill "$CLIPBOARD_PID"
+xdotool search --onlyvisible --name '^KELDA - 1.0$' >/dev/null || fail "Escape in the name field closed the monitor window"
+click_in "$monitor" 30 265  # the logging switch
+ticks=$(ticks_in_a_minute "$child_windows_pid")
 screenshot monitor "$monitor"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 
-[ -f kelda.log ] || fail "no kelda.log was written"
+((ticks >= 59 && ticks <= 61)) || fail "$ticks ticks in 60 s at a 1 s interval"
 starts_with_log_header kelda.log table || fail "header differs: $(head -n 3 kelda.log | od -c)"
 [ "$(grep -c '^KELDA' kelda.log)" -eq 1 ] || fail "the header was written more than once"
-lines=$(tail -n +4 kelda.log)
-count=$(printf '%s\n' "$lines" | grep -c . || true)
-[ "$count" -ge 2 ] || fail "expected a line per tick, got $count: $lines"
-# The child holds at least the 16 MB it touched.
-pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$child_name")  $(printf '%-10s' "$child_windows_pid")  [0-9]{5,}"$'\r'"\$"
+processes=$(awk 'NR > 3 {print $4}' kelda.log | sort -u | wc -l)
+[ "$processes" -ge "$PROCESS_COUNT" ] || fail "lines of $processes processes, expected $PROCESS_COUNT"
+# Each child holds at least the 16 MB it touched.
+pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$child_name")  [0-9]+ +  [0-9]{5,}"$'\r'"\$"
 while IFS= read -r line; do
   [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
   kilobytes=${line##*  }
   [ "${kilobytes%$'\r'}" -ge 16384 ] || fail "working set $kilobytes kB, below what the child touched"
-done <<< "$lines"
+done < <(tail -n +4 kelda.log)
+echo "name bytes in the log: $(awk 'NR == 4 {printf "%s", $3}' kelda.log | od -An -tx1 | tr -s ' \n' ' ')"
 
-# A folder in the log file's place: the system's message box, OK closes it.
+# A folder in the log file's place: the system's message box, owned by the
+# monitor window. A click on the logging switch behind it changes nothing:
+# once the folder is gone and the box closed, logging goes on into a new file.
 rm kelda.log
 mkdir kelda.log
 start_kelda
@@ -87,10 +123,17 @@ start_monitoring_every_second
 click_in "$monitor" 30 265  # logging on
 box=$(visible_window "Orvane")
 screenshot error "$box"
+# Out of the way, so that the click lands on the switch, not on the box.
+xdotool windowmove --sync "$box" 600 500
+xdotool mousemove --window "$monitor" 30 265 click 1
+sleep 0.5
+rmdir kelda.log
 xdotool windowactivate --sync "$box" key Return
 wait_until_hidden "Orvane"
-click_in "$monitor" 30 265  # logging off
+for _ in $(seq 50); do [ -s kelda.log ] && break; sleep 0.1; done
+[ -f kelda.log ] || fail "nothing was logged after the box: the click behind it switched logging off"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
+starts_with_log_header kelda.log table || fail "header differs after the box: $(head -n 3 kelda.log | od -c)"
 
-echo "e2e windows: passed ($count log lines)"
+echo "e2e windows: passed ($ticks ticks in 60 s, $processes processes)"
