@@ -4,6 +4,7 @@
 
 #include "kelda_version.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Chart.H>
@@ -48,9 +49,20 @@ static void add_button(int y, const char* text, Fl_Callback* callback) {
     button->callback(callback);
 }
 
+// The toolkit turns an Escape that no widget takes into a close of its
+// window, which here would end the monitoring run of a user who only meant to
+// stop typing a name. Only the close button and Quit close this window; the
+// toolkit's own window callback does the closing.
+static void monitor_window_cb(Fl_Widget* window, void* data) {
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+        return;
+    Fl_Window::default_callback(static_cast<Fl_Window*>(window), data);
+}
+
 Fl_Window* make_monitor_window() {
     Fl_Window* window = new Fl_Window(500, 340, "KELDA - " KELDA_SHOWN_VERSION);
     window->labelsize(LABEL_SIZE);
+    window->callback(monitor_window_cb);
 
     load_chart = new Fl_Chart(35, 35, 460, 200);
     load_chart->box(FL_EMBOSSED_BOX);

@@ -101,37 +101,59 @@ static log_file process_log{LOG_FILE_NAME};
 static std::vector<process_record> tick_records;
 
 // The name and the format are read at every tick; the logging switch makes
-// them read-only while it is on.
-static void log_matching_processes() {
+// them read-only while it is on. True when the tick showed the error box.
+static bool log_matching_processes() {
     if (!log_switch->value())
-        return;
-    if (write_log(process_log, process_name_input->value(), tab_switch->value() != 0, tick_records) !=
+        return false;
+    if (write_log(process_log, process_name_input->value(), tab_switch->value() != 0, tick_records) ==
         log_write_result::written)
-        error_box(LOG_ERROR_TEXT);
+        return false;
+    error_box(LOG_ERROR_TEXT, monitor_window);
+    return true;
 }
 
-// Measured from when this expiry was due, so the period does not drift. A run
-// that outlasted the interval, because an error box stayed open, starts the
-// period anew: catching up would open the next box at once, and with a short
-// interval the user would never get to switch logging off in between.
-static void arm_next_tick(std::chrono::steady_clock::time_point run_started) {
-    std::chrono::duration<double> run_time = std::chrono::steady_clock::now() - run_started;
-    if (run_time.count() < refresh_interval)
-        Fl::repeat_timeout(refresh_interval, refresh_tick);
+using tick_clock = std::chrono::steady_clock;
+// When the pending expiry is due. On Windows the toolkit counts a re-armed
+// delay from the end of the run, so the program keeps the period on a clock
+// of its own and arms each expiry with what is left of it, on every system.
+static tick_clock::time_point next_tick_due;
+
+static tick_clock::duration seconds(double count) {
+    return std::chrono::duration_cast<tick_clock::duration>(std::chrono::duration<double>(count));
+}
+
+static void arm_tick_due_at(tick_clock::time_point due, tick_clock::time_point now) {
+    next_tick_due = due;
+    Fl::add_timeout(std::chrono::duration<double>(due - now).count(), refresh_tick);
+}
+
+// One interval after this expiry was due, so the period does not drift by the
+// run's own time. A run that ends after that moment is followed at once, and
+// the period counts on from there. After an error box that stayed open past
+// it, the period starts anew: catching up would open the next box at once,
+// and with a short interval the user would never get to switch logging off
+// in between.
+static void arm_next_tick(bool error_box_shown) {
+    const tick_clock::time_point now = tick_clock::now();
+    const tick_clock::time_point due = next_tick_due + seconds(refresh_interval);
+    if (due >= now)
+        arm_tick_due_at(due, now);
+    else if (error_box_shown)
+        arm_tick_due_at(now + seconds(refresh_interval), now);
     else
-        Fl::add_timeout(refresh_interval, refresh_tick);
+        arm_tick_due_at(now, now);
 }
 
 void start_refresh_cycle() {
     process_log = log_file{LOG_FILE_NAME};
-    Fl::add_timeout(FIRST_TICK_DELAY, refresh_tick);
+    const tick_clock::time_point now = tick_clock::now();
+    arm_tick_due_at(now + seconds(FIRST_TICK_DELAY), now);
 }
 
 void refresh_tick(void*) {
     // The monitor window was closed while the help or info window stayed up.
     if (!monitor_window->shown())
         end_program();
-    std::chrono::steady_clock::time_point run_started = std::chrono::steady_clock::now();
 
     push_sample(memory_load_percent() - LOAD_OFFSET);
     int entries = history_count;
@@ -149,7 +171,7 @@ void refresh_tick(void*) {
 
     set_scale_labels(zoom_chart());
     set_caption();
-    log_matching_processes();
+    const bool error_box_shown = log_matching_processes();
     add_elapsed_time(refresh_interval);
-    arm_next_tick(run_started);
+    arm_next_tick(error_box_shown);
 }

@@ -13,6 +13,27 @@ static Fl_Value_Slider* interval_slider;
 double refresh_interval = DEFAULT_INTERVAL_SECONDS;
 
 static const int SLIDER_VALUE_SIZE = 14;
+static const double PAGE_STEP_SECONDS = 10.0;
+
+// Home, End, Page Up and Page Down move the slider to its ends and by ten
+// seconds, as on other desktops' sliders. FLTK's slider answers only the
+// arrow keys; the keys it leaves come to the toolkit's handlers as unused
+// shortcuts, which spares the program a slider class of its own.
+static int slider_page_keys(int event) {
+    // The slider goes with the setup window, which is gone once the run ends.
+    if (event != FL_SHORTCUT || setup_window == nullptr || Fl::focus() != interval_slider)
+        return 0;
+    double value = interval_slider->value();
+    switch (Fl::event_key()) {
+    case FL_Home: value = SHORTEST_INTERVAL_SECONDS; break;
+    case FL_End: value = LONGEST_INTERVAL_SECONDS; break;
+    case FL_Page_Up: value += PAGE_STEP_SECONDS; break;
+    case FL_Page_Down: value -= PAGE_STEP_SECONDS; break;
+    default: return 0;
+    }
+    interval_slider->value(interval_slider->clamp(value));
+    return 1;
+}
 
 static Fl_Button* add_button(Fl_Button* button, Fl_Callback* callback) {
     button->labelsize(LABEL_SIZE);
@@ -33,6 +54,9 @@ Fl_Window* make_setup_window() {
     interval_slider->bounds(SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS);
     interval_slider->precision(0);
     interval_slider->value(DEFAULT_INTERVAL_SECONDS);
+    // Once, however often the window is built.
+    Fl::remove_handler(slider_page_keys);
+    Fl::add_handler(slider_page_keys);
 
     add_button(new Fl_Return_Button(10, 50, 70, 20, "Start"), start_cb)->take_focus();
     // Taking the focus in a window not yet shown makes the toolkit forget the

@@ -9,6 +9,10 @@
 
 static const char DEFAULT_SCHEME[] = "plastic";
 static const int HELP_TEXT_POINT_SIZE = 14;
+// The toolkit's own colours: grey widgets, white fields, black text.
+static const uchar WIDGET_GREY = 0xc0;
+static const uchar FIELD_WHITE = 0xff;
+static const uchar TEXT_BLACK = 0x00;
 
 static HICON load_program_icon() {
     return LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(APP_ICON_ID));
@@ -28,6 +32,13 @@ void start_up(int argc, char** argv) {
     // few colours; its text is never examined.
     if (argc == 1)
         Fl::scheme(DEFAULT_SCHEME);
+    // Both looks are drawn in the toolkit's own colours on every system. At
+    // the first show the toolkit would take Windows' colours, and on its light
+    // button face the plastic look's check boxes, field edges and scroll thumb
+    // all but vanish; colours set beforehand are kept.
+    Fl::background(WIDGET_GREY, WIDGET_GREY, WIDGET_GREY);
+    Fl::background2(FIELD_WHITE, FIELD_WHITE, FIELD_WHITE);
+    Fl::foreground(TEXT_BLACK, TEXT_BLACK, TEXT_BLACK);
 
     info_window = make_info_window();
     help_window = make_help_window();

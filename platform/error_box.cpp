@@ -4,6 +4,6 @@
 
 static const char ERROR_BOX_CAPTION[] = "Orvane";
 
-void error_box(const char* text) {
-    (void)MessageBoxA(nullptr, text, ERROR_BOX_CAPTION, MB_ICONERROR);
+void error_box(const char* text, Fl_Window* owner) {
+    (void)MessageBoxA(window_handle(owner), text, ERROR_BOX_CAPTION, MB_ICONERROR);
 }

@@ -105,9 +105,21 @@ constexpr int APP_ICON_ID = 101;
 // failed query draws a flat line and never moves the graph's zoom.
 double memory_load_percent();
 
+// The program file's name without its folder, in UTF-8 on every system, as
+// the name field gives the typed name and as the log holds it; cut to `size`
+// bytes with a terminator. Returns the bytes written, 0 when nothing was.
+// Windows' GetModuleBaseNameA answers in the code page of the system's
+// locale instead, which a typed name in UTF-8 does not match.
+DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size);
+
 // The program's one message box: caption "Orvane", error icon, one OK
-// button, modal; returns when the user has dismissed it.
-void error_box(const char* text);
+// button; returns when the user has dismissed it. It belongs to `owner`, the
+// window whose work it reports: it stays in front of that window, which takes
+// no clicks or keys until the box is closed.
+void error_box(const char* text, Fl_Window* owner);
+// The system's handle of a shown toolkit window, as a message box's owner;
+// null where the backend's box needs none.
+HWND window_handle(Fl_Window* window);
 
 // For a program that works in ticks without a window: from this call on, a
 // request to stop (Ctrl+C, the system asking politely, the terminal closing)

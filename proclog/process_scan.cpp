@@ -29,8 +29,8 @@ static size_t list_process_ids() {
     }
 }
 
-// The program file's name as the platform spells it, or "<unknown>" when the
-// process or its first module cannot be queried.
+// The program file's name as the platform spells it, in UTF-8, or
+// "<unknown>" when the process or its first module cannot be queried.
 static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
     // Copied with its terminator before each process, so a process whose name
     // cannot be read never carries the name of the one before it. The bytes
@@ -43,7 +43,7 @@ static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
     HMODULE program_file = nullptr;
     DWORD bytes_needed = 0;
     if (EnumProcessModules(process, &program_file, sizeof program_file, &bytes_needed))
-        (void)GetModuleBaseNameA(process, program_file, name, sizeof name);
+        (void)module_base_name_utf8(process, program_file, name, sizeof name);
     // Some systems leave a name cut to the buffer without its terminator.
     name[PROCESS_NAME_SIZE - 1] = '\0';
     (void)CloseHandle(process);

@@ -53,8 +53,9 @@ WINDOWS_BUILD_PACKAGES=(g++ make cmake g++-mingw-w64-x86-64 binutils-mingw-w64-x
 # nsis: makensis, which makes the installer (Debian's package builds 64-bit
 # installers too).
 WINDOWS_PACKAGE_PACKAGES=(nsis)
-# promtool (in prometheus) checks kelda-log.exe's metrics file.
-WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick prometheus)
+# promtool (in prometheus) checks kelda-log.exe's metrics file; xclip: the
+# end-to-end test of KELDA.exe pastes a name into the program.
+WINDOWS_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick prometheus xclip)
 # bench/fleet: the peer a fleet would pick, and the exporter that serves our
 # metrics file, each scraped over loopback.
 FLEET_BENCH_PACKAGES=(prometheus-process-exporter prometheus-node-exporter curl procps)

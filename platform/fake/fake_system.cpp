@@ -156,6 +156,11 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD 
     return length;
 }
 
+// The table's names are the tests' own UTF-8 texts.
+DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size) {
+    return GetModuleBaseNameA(process, module, name, size);
+}
+
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb) {
     fake_handle* handle = open_handle(process);
     if (!handle)
@@ -188,8 +193,8 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     return TRUE;
 }
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    message_boxes.push_back({caption, text, type});
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    message_boxes.push_back({caption, text, type, owner});
     std::this_thread::sleep_for(std::chrono::duration<double>(next_message_box_seconds));
     next_message_box_seconds = 0.0;
     return 1;  // IDOK
@@ -202,6 +207,10 @@ HMODULE GetModuleHandleA(LPCSTR) {
     return nullptr;
 }
 void set_window_icon(Fl_Window*, HICON) {}
+// The window itself stands for its handle, so that a test sees which one owns a box.
+HWND window_handle(Fl_Window* window) {
+    return window;
+}
 
 void fake_request_stop_at_wait(int wait) {
     stop_at_wait = wait;

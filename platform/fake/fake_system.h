@@ -42,6 +42,7 @@ struct fake_message_box {
     std::string caption;
     std::string text;
     UINT type;
+    HWND owner;  // the toolkit window that owns the box, or null
 };
 // The next message box stays open this long, as a user takes to read and
 // close it; the others return at once.

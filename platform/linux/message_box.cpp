@@ -28,3 +28,10 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     icon->labelcolor(saved_color);
     return IDOK;
 }
+
+// The toolkit's alert is a modal window, to which the toolkit hands every
+// event of the program's windows while it is open: it needs no owner to keep
+// clicks from the window behind it.
+HWND window_handle(Fl_Window*) {
+    return nullptr;
+}

@@ -142,3 +142,9 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE, LPSTR base_name, DWORD size) {
     const program_name& name = handle->name;
     return static_cast<DWORD>(copy_name(name.buffer + name.start, name.length, base_name, size));
 }
+
+// Linux names files in bytes, which the desktop writes in UTF-8 as the name
+// field does.
+DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size) {
+    return GetModuleBaseNameA(process, module, name, size);
+}

@@ -185,4 +185,56 @@ TEST_F(MonitorWindow, LogSwitchGreysAndRestoresNameAndFormatOnly) {
     }
 }
 
+// ---- Escape and closing -------------------------------------------------
+
+Fl_Widget* no_focus() {
+    return nullptr;
+}
+Fl_Widget* name_field() {
+    return process_name_input;
+}
+Fl_Widget* logging_switch() {
+    return log_switch;
+}
+
+struct EscapeCase {
+    const char* name;
+    Fl_Widget* (*focus)();
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EscapeInMonitorWindow : public MonitorWindow, public ::testing::WithParamInterface<EscapeCase> {};
+
+// A user who presses Escape to stop typing a name keeps the monitoring run:
+// the key that closes the toolkit's windows leaves this one shown.
+TEST_P(EscapeInMonitorWindow, LeavesItShown) {
+    monitor_window->show();
+    Fl::focus(GetParam().focus());
+    static char escape[] = "\x1b";
+    Fl::e_keysym = FL_Escape;
+    Fl::e_text = escape;
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, monitor_window);
+    EXPECT_TRUE(monitor_window->shown());
+}
+
+const EscapeCase ESCAPE_CASES[] = {
+    {"InTheNameField", name_field},
+    {"OnTheLoggingSwitch", logging_switch},
+    {"WithNothingFocused", no_focus},
+};
+
+INSTANTIATE_TEST_SUITE_P(Focus, EscapeInMonitorWindow, ::testing::ValuesIn(ESCAPE_CASES),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+
+// What the window manager's close button sends.
+TEST_F(MonitorWindow, CloseRequestHidesIt) {
+    monitor_window->show();
+    Fl::handle(FL_CLOSE, monitor_window);
+    EXPECT_FALSE(monitor_window->shown());
+}
+
 }  // namespace

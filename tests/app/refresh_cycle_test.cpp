@@ -137,6 +137,9 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     EXPECT_EQ(fake_message_boxes()[0].caption, "Orvane");
     EXPECT_EQ(fake_message_boxes()[0].text, "ERROR! Can't write to log file.");
     EXPECT_EQ(fake_message_boxes()[0].type, MB_ICONERROR);
+    // Owned by the monitor window, it stays in front of it and keeps its
+    // clicks from the logging switch until it is closed.
+    EXPECT_EQ(fake_message_boxes()[0].owner, monitor_window);
 
     // The user takes longer to close the next box than the interval lasts.
     fake_hold_next_message_box(1.5);
@@ -215,8 +218,8 @@ TEST_F(RefreshCycle, ClosedMonitorWindowEndsTheProcessAtTheNextExpiryWithoutASam
     refresh_tick(nullptr);
     help_window = make_help_window();
     help_window->show();
-    // What the window manager's close button does: the window's default callback.
-    monitor_window->do_callback();
+    // What the window manager's close button sends.
+    Fl::handle(FL_CLOSE, monitor_window);
     ASSERT_FALSE(monitor_window->shown());
     ASSERT_TRUE(help_window->shown());
 

@@ -120,6 +120,57 @@ TEST_P(EnterKey, ActsAsStart) {
 
 INSTANTIATE_TEST_SUITE_P(MainAndKeypad, EnterKey, ::testing::Values(FL_Enter, FL_KP_Enter));
 
+struct SliderKeyCase {
+    const char* name;
+    double from;
+    int key;
+    double to;
+};
+
+void PrintTo(const SliderKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SliderKey : public SetupWindow, public ::testing::WithParamInterface<SliderKeyCase> {};
+
+// As on other desktops' sliders: the ends, and ten seconds a page.
+TEST_P(SliderKey, MovesTheSliderWithinItsRange) {
+    const SliderKeyCase& c = GetParam();
+    Fl_Value_Slider* slider = interval_slider();
+    slider->value(c.from);
+    ASSERT_TRUE(slider->take_focus());
+    static char no_text[] = "";
+    Fl::e_keysym = c.key;
+    Fl::e_text = no_text;
+    Fl::e_length = 0;
+    EXPECT_TRUE(Fl::handle(FL_KEYBOARD, setup_window));
+    EXPECT_EQ(slider->value(), c.to);
+    EXPECT_TRUE(setup_window->shown());
+    EXPECT_FALSE(Fl::has_timeout(refresh_tick));
+}
+
+const SliderKeyCase SLIDER_KEY_CASES[] = {
+    {"HomeGoesToOneSecond", 20, FL_Home, 1},    {"EndGoesToSixtySeconds", 20, FL_End, 60},
+    {"PageUpAddsTen", 20, FL_Page_Up, 30},      {"PageDownTakesTen", 20, FL_Page_Down, 10},
+    {"PageUpStopsAtSixty", 55, FL_Page_Up, 60}, {"PageDownStopsAtOne", 5, FL_Page_Down, 1},
+    {"ArrowsStillStepByOne", 20, FL_Right, 21},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, SliderKey, ::testing::ValuesIn(SLIDER_KEY_CASES),
+                         [](const ::testing::TestParamInfo<SliderKeyCase>& info) { return info.param.name; });
+
+// The keys are the slider's alone: with the focus on Start they move nothing.
+TEST_F(SetupWindow, PageKeysLeaveTheSliderAloneWhenItHasNoFocus) {
+    static char no_text[] = "";
+    Fl::e_text = no_text;
+    Fl::e_length = 0;
+    for (int key : {FL_Home, FL_End, FL_Page_Up, FL_Page_Down}) {
+        Fl::e_keysym = key;
+        Fl::handle(FL_KEYBOARD, setup_window);
+    }
+    EXPECT_EQ(interval_slider()->value(), 20.0);
+}
+
 TEST_F(SetupWindow, HelpAndInfoShowTheirWindows) {
     find_widget(setup_window, "Help")->do_callback();
     find_widget(setup_window, "Info")->do_callback();

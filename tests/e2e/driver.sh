@@ -61,10 +61,8 @@ start_monitor_ticking_every_second() {
 start_ticking_every_second() {
   local setup
   setup=$(visible_window "KELDA - setup")
-  # From Start, Shift+Tab reaches the slider; nineteen steps left make 1 s.
-  xdotool windowactivate --sync "$setup" key shift+Tab
-  xdotool key --repeat 19 --delay 20 Left
-  xdotool key Return
+  # From Start, Shift+Tab reaches the slider; Home moves it to 1 s.
+  xdotool windowactivate --sync "$setup" key shift+Tab Home Return
   monitor=$(visible_window "KELDA - 1.0")
 }
 
@@ -113,4 +111,54 @@ expect_exit_status() {
   wait "$KELDA_PID" || status=$?
   KELDA_PID=
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+# The ticks of one minute, counted by the log lines of one process (the pid
+# in the table's fourth field): from the moment its first line is seen, for
+# 60 seconds, the first line not counted.
+ticks_in_a_minute() {  # pid
+  local lines=0
+  for _ in $(seq 400); do
+    lines=$(awk -v pid="$1" '$4 == pid' kelda.log 2>/dev/null | wc -l)
+    [ "$lines" -gt 0 ] && break
+    sleep 0.05
+  done
+  [ "$lines" -gt 0 ] || fail "no line of process $1 within 20 seconds"
+  # Read half a second after the sixtieth tick, as far from it as from the
+  # sixty-first.
+  sleep 60.5
+  lines=$(awk -v pid="$1" '$4 == pid' kelda.log | wc -l)
+  echo $((lines - 1))
+}
+
+# The grey of a pixel of a screenshot, 0 to 255.
+grey_at() {  # png x y
+  convert "$1" -format "%[fx:round(255*p{$2,$3}.intensity)]" info:
+}
+
+# How far a pixel's grey stands from another's.
+grey_difference() {  # png x1 y1 x2 y2
+  local a b
+  a=$(grey_at "$1" "$2" "$3")
+  b=$(grey_at "$1" "$4" "$5")
+  echo $((a > b ? a - b : b - a))
+}
+
+# The edges that the plastic look all but lost on Windows' own light colours
+# (17, 18 and 9 grey levels there; about 40 and more in the toolkit's greys):
+# the logging switch's box against its inside, the name field's top edge
+# against the window above it, and the help's scroll thumb against its
+# trough. Takes screenshots of the monitor window, logging off, and of the
+# help window scrolled to the top.
+MIN_EDGE_CONTRAST=30
+check_readable_edges() {  # monitor.png help.png
+  local box field thumb
+  box=$(grey_difference "$1" 22 265 27 265)
+  field=$(grey_difference "$1" 100 300 100 297)
+  thumb=$(grey_difference "$2" 697 40 697 400)
+  echo "edge contrast in grey levels: check box $box, name field $field, scroll thumb $thumb"
+  for contrast in "$box" "$field" "$thumb"; do
+    [ "$contrast" -ge "$MIN_EDGE_CONTRAST" ] ||
+      fail "an edge stands out by $contrast grey levels (check box $box, field $field, thumb $thumb)"
+  done
 }

@@ -53,23 +53,41 @@ int open_handle_count() {
     return count;
 }
 
+std::wstring wide(const std::string& utf8) {
+    std::wstring text(utf8.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0],
+                                    static_cast<int>(text.size())));
+    return text;
+}
+
+struct ChildName {
+    const char* label;
+    const char* prefix;  // UTF-8; the pid and ".exe" follow
+};
+
+void PrintTo(const ChildName& name, std::ostream* out) {
+    *out << name.label;
+}
+
 // named_child.exe copied under a name with this process's id, started, and
-// ended with the test.
-class NamedChild : public testing::Test {
+// ended with the test. The name is given in UTF-8, as the name field gives
+// it; the file is named through the system's UTF-16 calls, as Windows'
+// own tools name files.
+class NamedChild : public testing::TestWithParam<ChildName> {
 protected:
     void SetUp() override {
-        char folder[MAX_PATH];
-        ASSERT_GT(GetModuleFileNameA(nullptr, folder, sizeof folder), 0u);
-        std::string here(folder);
-        here.erase(here.find_last_of("\\/") + 1);
-        name = "Kelda Child " + std::to_string(GetCurrentProcessId()) + ".exe";
-        path = here + name;
-        ASSERT_TRUE(CopyFileA((here + "named_child.exe").c_str(), path.c_str(), FALSE)) << GetLastError();
+        wchar_t folder[MAX_PATH];
+        ASSERT_GT(GetModuleFileNameW(nullptr, folder, MAX_PATH), 0u);
+        std::wstring here(folder);
+        here.erase(here.find_last_of(L"\\/") + 1);
+        name = GetParam().prefix + std::to_string(GetCurrentProcessId()) + ".exe";
+        path = here + wide(name);
+        ASSERT_TRUE(CopyFileW((here + L"named_child.exe").c_str(), path.c_str(), FALSE)) << GetLastError();
 
-        STARTUPINFOA startup = {};
+        STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        std::string command = "\"" + path + "\"";
-        ASSERT_TRUE(CreateProcessA(path.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+        std::wstring command = L"\"" + path + L"\"";
+        ASSERT_TRUE(CreateProcessW(path.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                                    nullptr, &startup, &child))
             << GetLastError();
         // Once its memory is touched it runs its main, so its module list
@@ -84,7 +102,7 @@ protected:
             CloseHandle(child.hThread);
             CloseHandle(child.hProcess);
         }
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
     }
 
     void wait_until_memory_touched() {
@@ -99,11 +117,12 @@ protected:
     }
 
     std::string name;
-    std::string path;
+    std::wstring path;
     PROCESS_INFORMATION child = {};
 };
 
-TEST_F(NamedChild, IsFoundByItsFileNameWithItsPidAndWorkingSet) {
+// The record holds the name in UTF-8, byte for byte as typed.
+TEST_P(NamedChild, IsFoundByItsFileNameWithItsPidAndWorkingSet) {
     std::vector<process_record> records;
     scan_processes(name.c_str(), records);
     ASSERT_EQ(records.size(), 1u);
@@ -112,7 +131,7 @@ TEST_F(NamedChild, IsFoundByItsFileNameWithItsPidAndWorkingSet) {
     EXPECT_GE(records[0].working_set_bytes, CHILD_TOUCHED_BYTES);
 }
 
-TEST_F(NamedChild, IsFoundWithTheNameTypedInOtherCaseAndWithoutBlanks) {
+TEST_P(NamedChild, IsFoundWithTheNameTypedInOtherCaseAndWithoutBlanks) {
     std::string typed = name;
     typed.erase(std::remove(typed.begin(), typed.end(), ' '), typed.end());
     std::transform(typed.begin(), typed.end(), typed.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -122,7 +141,30 @@ TEST_F(NamedChild, IsFoundWithTheNameTypedInOtherCaseAndWithoutBlanks) {
     EXPECT_EQ(records[0].pid, child.dwProcessId);
 }
 
-TEST_F(NamedChild, ScanClosesEveryHandleItOpens) {
+// A name cut to a small buffer ends before the first character that does not
+// fit whole, and always has its terminator.
+TEST_P(NamedChild, ModuleNameIsCutWholeCharactersAtATime) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child.dwProcessId);
+    ASSERT_NE(process, nullptr);
+    HMODULE program_file = nullptr;
+    DWORD bytes_needed = 0;
+    ASSERT_TRUE(EnumProcessModules(process, &program_file, sizeof program_file, &bytes_needed));
+    for (DWORD size = 0; size <= name.size() + 1; ++size) {
+        SCOPED_TRACE(size);
+        size_t fits = size > 0 ? std::min<size_t>(size - 1, name.size()) : 0;
+        while (fits > 0 && fits < name.size() && (static_cast<unsigned char>(name[fits]) & 0xC0) == 0x80)
+            --fits;  // inside a character: its continuation bytes start with 10
+        std::string buffer(size + 1, '#');
+        EXPECT_EQ(module_base_name_utf8(process, program_file, &buffer[0], size), fits);
+        if (fits > 0) {
+            EXPECT_EQ(buffer.substr(0, fits + 1), name.substr(0, fits) + '\0');
+        }
+        EXPECT_EQ(buffer[size], '#') << "written past the buffer";
+    }
+    CloseHandle(process);
+}
+
+TEST_P(NamedChild, ScanClosesEveryHandleItOpens) {
     int before = open_handle_count();
     std::vector<process_record> records;
     scan_processes(name.c_str(), records);
@@ -150,5 +192,17 @@ TEST(NewFile, IsMadeWhereNothingHasTheNameAndRefusedWhereSomethingHas) {
     EXPECT_EQ(std::filesystem::file_size(path), 5u);
     std::filesystem::remove(path);
 }
+
+// Letters of the system's code page and beyond it: Windows' "A" calls give
+// the first in that code page, not UTF-8, and cannot spell the others.
+const ChildName CHILD_NAMES[] = {
+    {"Ascii", "Kelda Child "},
+    {"Umlaut", "Pr\xC3\xBC"
+               "fung "},
+    {"Kanji", "\xE6\xA4\x9C\xE6\x9F\xBB "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedChild, testing::ValuesIn(CHILD_NAMES),
+                         [](const testing::TestParamInfo<ChildName>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# KELDA.exe under wine, driven as a user would: the setup window, Start, the
-# monitor window logging a console program of ours by its file name, Quit;
-# the error box for a log file that cannot be written, and the lines of
-# those ticks written once it can; ended by taskkill's request to close, and
-# by the end of the session.
+# KELDA.exe under wine, driven as a user would: the setup window and its
+# slider keys, Start, the help window, a minute of logging forty console
+# programs of ours by a name with non-ASCII letters pasted into the field
+# (60 ± 1 ticks, the name in UTF-8, Escape there harmless), readable edges,
+# the error box for a log file that cannot be written with a click behind
+# it, and Quit; the lines of ticks without a file written once it can take
+# them; ended by taskkill's request to close, and by the end of the session.
 #   e2e.sh KELDA.exe named_child.exe
-# With KELDA_SCREENSHOTS set to a folder, the setup window, the monitor
-# window and the error box are photographed there (scripts/screenshots).
+# With KELDA_SCREENSHOTS set to a folder, the setup, help and monitor windows
+# and the error box are photographed there (scripts/screenshots).
 CHILD_SOURCE=$(realpath "$2")
 HERE=$(realpath "$(dirname "$0")")
 source "$HERE/../e2e/driver.sh"
+# The name is pasted in UTF-8, and wine hands it to the program as such.
+export LC_ALL=C.UTF-8
+
+PROCESS_COUNT=40
 
 # The first window of a wine program can take many seconds on a busy
 # machine; after that, windows come as quickly as natively.
@@ -32,18 +38,37 @@ start_monitoring_every_second() {
   wait_until_hidden "KELDA - setup"
 }
 
+# Pasted: wine makes text of a typed letter beyond ASCII only under a locale
+# that the X library knows, and a machine may have none but C.UTF-8. The
+# clipboard's owner stays in the foreground, to be ended once it has served.
+paste_child_name() {
+  printf '%s' "$child_name" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+  CLIPBOARD_PID=$!
+  click_in "$monitor" 200 309  # the process-name field
+  xdotool key ctrl+v
+  sleep 0.5
+  kill "$CLIPBOARD_PID"
+}
+
 source "$HERE/wine.bash"
 use_wine_prefix
 
-# A child of a name of its own; under wine it says its Windows process id.
-child_name="KeldaChild$$.exe"
+# Children of a name of this run's own; under wine each says its Windows
+# process id.
+child_name="prüfung$$.exe"
 cp "$CHILD_SOURCE" "$WORK/$child_name"
-wine "$WORK/$child_name" >child.pid &
-CHILD_PID=$!
-trap 'kill $CHILD_PID 2>/dev/null; cleanup; end_wine' EXIT
-for _ in $(seq 300); do grep -q '^[0-9]' child.pid 2>/dev/null && break; sleep 0.1; done
-child_windows_pid=$(tr -d '\r\n' <child.pid)
-[ -n "$child_windows_pid" ] || fail "the console child did not start"
+CHILD_PIDS=()
+for child in $(seq "$PROCESS_COUNT"); do
+  wine "$WORK/$child_name" >"child$child.pid" &
+  CHILD_PIDS+=($!)
+done
+CLIPBOARD_PID=
+trap 'kill "${CHILD_PIDS[@]}" $CLIPBOARD_PID 2>/dev/null; cleanup; end_wine' EXIT
+for child in $(seq "$PROCESS_COUNT"); do
+  for _ in $(seq 600); do grep -q '^[0-9]' "child$child.pid" 2>/dev/null && break; sleep 0.1; done
+done
+child_windows_pid=$(tr -d '\r\n' <child1.pid)
+[ -n "$child_windows_pid" ] || fail "the console children did not start"
 
 start_window_manager
 start_kelda
@@ -59,27 +84,64 @@ start_monitoring_every_second
 # window shown the generic one instead.
 [ "$(xprop -id "$monitor" _NET_WM_ICON)" = "$setup_icon" ] || fail "the setup and monitor windows show different icons"
 [[ "$setup_icon" == *"Icon (32 x 32)"* ]] || fail "the setup window has no 32 x 32 icon: ${setup_icon:0:80}"
-click_in "$monitor" 200 309  # the process-name field
-xdotool type --delay 20 "keldachild$$.EXE"
-click_in "$monitor" 30 265   # the logging switch
-sleep 4.5
+# The windows' insides, for the edges' contrast.
+sleep 1
+import -window "$monitor" monitor.png
+click_in "$monitor" 455 260  # Help
+help=$(visible_window "KELDA - help")
+sleep 1
+import -window "$help" help.png
+screenshot help "$help"
+xdotool windowactivate --sync "$help" key Escape
+wait_until_hidden "KELDA - help"
+check_readable_edges monitor.png help.png
+
+paste_child_name
+xdotool key Escape
+sleep 0.5
+xdotool search --onlyvisible --name '^KELDA - 1.0$' >/dev/null || fail "Escape in the name field closed the monitor window"
+click_in "$monitor" 30 265  # the logging switch
+ticks=$(ticks_in_a_minute "$child_windows_pid")
 screenshot monitor "$monitor"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 
-[ -f kelda.log ] || fail "no kelda.log was written"
+((ticks >= 59 && ticks <= 61)) || fail "$ticks ticks in 60 s at a 1 s interval"
 starts_with_log_header kelda.log table || fail "header differs: $(head -n 3 kelda.log | od -c)"
 [ "$(grep -c '^KELDA' kelda.log)" -eq 1 ] || fail "the header was written more than once"
-lines=$(tail -n +4 kelda.log)
-count=$(printf '%s\n' "$lines" | grep -c . || true)
-[ "$count" -ge 2 ] || fail "expected a line per tick, got $count: $lines"
-# The child holds at least the 16 MB it touched.
-pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$child_name")  $(printf '%-10s' "$child_windows_pid")  [0-9]{5,}"$'\r'"\$"
+processes=$(awk 'NR > 3 {print $4}' kelda.log | sort -u | wc -l)
+[ "$processes" -ge "$PROCESS_COUNT" ] || fail "lines of $processes processes, expected $PROCESS_COUNT"
+# Each child holds at least the 16 MB it touched.
+pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$child_name")  [0-9]+ +  [0-9]{5,}"$'\r'"\$"
 while IFS= read -r line; do
   [[ "$line" =~ $pattern ]] || fail "line not in the table format: '$line'"
   kilobytes=${line##*  }
   [ "${kilobytes%$'\r'}" -ge 16384 ] || fail "working set $kilobytes kB, below what the child touched"
-done <<< "$lines"
+done < <(tail -n +4 kelda.log)
+echo "name bytes in the log: $(awk 'NR == 4 {printf "%s", $3}' kelda.log | od -An -tx1 | tr -s ' \n' ' ')"
+
+# A folder in the log file's place: the system's message box, owned by the
+# monitor window. A click on the logging switch behind it changes nothing:
+# once the folder is gone and the box closed, logging goes on into a new file.
+rm kelda.log
+mkdir kelda.log
+start_kelda
+start_monitoring_every_second
+click_in "$monitor" 30 265  # logging on
+box=$(visible_window "Orvane")
+screenshot error "$box"
+# Out of the way, so that the click lands on the switch, not on the box.
+xdotool windowmove --sync "$box" 600 500
+xdotool mousemove --window "$monitor" 30 265 click 1
+sleep 0.5
+rmdir kelda.log
+xdotool windowactivate --sync "$box" key Return
+wait_until_hidden "Orvane"
+for _ in $(seq 50); do [ -s kelda.log ] && break; sleep 0.1; done
+[ -f kelda.log ] || fail "nothing was logged after the box: the click behind it switched logging off"
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+starts_with_log_header kelda.log table || fail "header differs after the box: $(head -n 3 kelda.log | od -c)"
 
 # Every line of the log, once the header has been checked: whole, of the
 # child, in the order of their times; prints how many.
@@ -97,8 +159,7 @@ whole_lines_in_order() {
 start_logging_the_child() {
   start_kelda
   start_monitoring_every_second
-  click_in "$monitor" 200 309  # the process-name field
-  xdotool type --delay 20 "keldachild$$.EXE"
+  paste_child_name
   click_in "$monitor" 30 265   # logging on
 }
 
@@ -128,9 +189,9 @@ expect_exit_status 0
 starts_with_log_header kelda.log table || fail "after the folder: header differs: $(head -n 3 kelda.log | od -c)"
 whole_lines_in_order >/dev/null
 # Lines from before the folder was removed can only be those of the ticks
-# that showed the box.
+# that showed the box, a line a child each.
 kept=$(tail -n +4 kelda.log | cut -c1-19 | awk -v removed="$removed_at" '$0 <= removed' | wc -l)
-[ "$kept" -ge 3 ] || fail "the lines of the three ticks without a file did not follow (removed at $removed_at): $(cat kelda.log)"
+[ "$kept" -ge $((3 * PROCESS_COUNT)) ] || fail "the lines of the three ticks without a file did not follow (removed at $removed_at): $(cat kelda.log)"
 
 # The end of the session, as wineboot sends it to every window.
 rm kelda.log
@@ -145,4 +206,4 @@ starts_with_log_header kelda.log table || fail "at the end of the session: heade
 [ "$(tail -c 1 kelda.log | od -An -c | tr -d ' ')" = '\n' ] || fail "the session's end left a piece of a line"
 whole_lines_in_order >/dev/null
 
-echo "e2e windows: passed ($count log lines; $kept lines of the ticks without a file written later)"
+echo "e2e windows: passed ($ticks ticks in 60 s, $processes processes; $kept lines of the ticks without a file written later)"

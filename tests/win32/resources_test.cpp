@@ -1,5 +1,5 @@
 // The resources of the built KELDA.exe, read as Windows reads them: the two
-// icon groups and the version record. The test runs in the folder of
+// icon groups, the version record and the application manifest. The test runs in the folder of
 // KELDA.exe.
 #include <windows.h>
 
@@ -117,6 +117,26 @@ TEST(ProgramVersion, IsOnePointOhPointOhPoint96InUsEnglishWithItsTexts) {
         ASSERT_TRUE(VerQueryValueA(record.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) << key;
         EXPECT_STREQ(value, text.value) << key;
     }
+}
+
+const WORD PROCESS_MANIFEST_ID = 1;  // the one Windows reads when it starts a program
+const WORD MANIFEST_TYPE = 24;
+
+TEST_F(ProgramResources, ManifestAsksForTheUsersRightsWindowsSevenToElevenAndCurrentControls) {
+    std::string manifest = resource_bytes(MAKEINTRESOURCEA(PROCESS_MANIFEST_ID), MAKEINTRESOURCEA(MANIFEST_TYPE));
+    ASSERT_FALSE(manifest.empty()) << "no manifest: Windows treats the program as a legacy one";
+    const char* const WANTED[] = {
+        "<requestedExecutionLevel level=\"asInvoker\"",
+        "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // Windows 7
+        "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // 8
+        "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // 8.1
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // 10 and 11
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+    };
+    for (const char* wanted : WANTED)
+        EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
+    // FLTK 1.3 draws at a fixed pixel size, so Windows must scale the windows.
+    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A minute of logging at a 1 s interval, set up as a user sets it up: Home on
+# the slider, forty processes of a name with non-ASCII letters, that name
+# typed into the field and Escape pressed there. The monitor window stays up,
+# every tick comes on time (60 ± 1 in 60 s, by the lines of one process),
+# each line spells the name in UTF-8, and the check box, the field and the
+# help's scroll thumb stand out from what surrounds them.
+# With KELDA_SCREENSHOTS set to a folder, the setup, help and monitor windows
+# are photographed there.
+source "$(dirname "$0")/driver.sh"
+# xdotool types the name's letters from UTF-8.
+export LC_ALL=C.UTF-8
+
+PROCESS_COUNT=40
+NAME="prüfung$$.exe"
+cp /bin/sleep "$WORK/$NAME"
+PIDS=()
+for _ in $(seq "$PROCESS_COUNT"); do
+  "$WORK/$NAME" 600 &
+  PIDS+=($!)
+done
+trap 'kill "${PIDS[@]}" 2>/dev/null; cleanup' EXIT
+
+screenshot() {  # name window
+  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
+  return 0
+}
+
+start_window_manager
+start_kelda
+setup=$(visible_window "KELDA - setup")
+screenshot setup "$setup"
+
+start_ticking_every_second
+# The windows' insides, for the edges' contrast.
+sleep 1
+import -window "$monitor" monitor.png
+click_in "$monitor" 455 260  # Help
+help=$(visible_window "KELDA - help")
+sleep 1
+import -window "$help" help.png
+screenshot help "$help"
+xdotool windowactivate --sync "$help" key Escape
+wait_until_hidden "KELDA - help"
+check_readable_edges monitor.png help.png
+
+click_in "$monitor" 200 309  # the process-name field
+xdotool type --delay 20 "$NAME"
+xdotool key Escape
+sleep 0.5
+xdotool search --onlyvisible --name '^KELDA - 1.0$' >/dev/null || fail "Escape in the name field closed the monitor window"
+click_in "$monitor" 30 265  # the logging switch
+ticks=$(ticks_in_a_minute "${PIDS[0]}")
+screenshot monitor "$monitor"
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+
+((ticks >= 59 && ticks <= 61)) || fail "$ticks ticks in 60 s at a 1 s interval"
+processes=$(awk 'NR > 3 {print $4}' kelda.log | sort -u | wc -l)
+[ "$processes" -ge "$PROCESS_COUNT" ] || fail "lines of $processes processes, expected $PROCESS_COUNT"
+other_names=$(awk -v name="$NAME" 'NR > 3 && $3 != name' kelda.log | head -n 3)
+[ -z "$other_names" ] || fail "lines with another name: $other_names"
+echo "name bytes in the log: $(awk 'NR == 4 {printf "%s", $3}' kelda.log | od -An -tx1 | tr -s ' \n' ' ')"
+echo "e2e logging minute: passed ($ticks ticks in 60 s, $processes processes)"
