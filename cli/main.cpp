@@ -2,6 +2,7 @@
 #include "cli/plot.h"
 #include "cli/record.h"
 #include "cli/report.h"
+#include "platform/system_services.h"
 
 #include "kelda_version.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelda-log: %s\n%s", error.c_str(), USAGE_TEXT);
         return USAGE_STATUS;
     }
+    // Compared with the scan's names, which are UTF-8 on every system.
+    for (std::string& name : options.process_names)
+        name = argument_in_utf8(name.c_str());
     switch (options.command) {
     case command_kind::record: return run_record(options);
     case command_kind::plot: return run_plot(options);

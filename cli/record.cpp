@@ -71,8 +71,7 @@ static void tell_unmatched_names(const command_line& options, record_state& stat
         for (const process_record& record : state.records)
             state.matched[k] = state.matched[k] || process_name_matches(record.name, options.process_names[k].c_str());
         if (!state.matched[k] && !state.told[k]) {
-            std::fprintf(stderr, "kelda-log: no process named \"%s\" is running yet; recording goes on
-",
+            std::fprintf(stderr, "kelda-log: no process named \"%s\" is running yet; recording goes on\n",
                          options.process_names[k].c_str());
             state.told[k] = true;
         }
@@ -87,8 +86,7 @@ static void record_tick(const command_line& options, record_state& state) {
         state.records.clear();
         scan_processes(wanted, state.records);
     } else if (write_log(state.log, wanted, options.tab_separated, state.records) != log_write_result::written) {
-        std::fprintf(stderr, "%s
-", LOG_ERROR_TEXT);
+        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
     }
     tell_unmatched_names(options, state);
     if (!options.prometheus_path.empty())

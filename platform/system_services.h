@@ -95,6 +95,7 @@ HMODULE GetModuleHandleA(LPCSTR module_name);
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class Fl_Window;
 
@@ -111,6 +112,11 @@ double memory_load_percent();
 // Windows' GetModuleBaseNameA answers in the code page of the system's
 // locale instead, which a typed name in UTF-8 does not match.
 DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size);
+// A name given on the command line, in UTF-8 as the scan gives names. Windows
+// hands a console program its arguments in the code page of the system's
+// locale (a letter that code page lacks arrives as "?" and matches nothing);
+// elsewhere they are the bytes typed, and stay as they are.
+std::string argument_in_utf8(const char* argument);
 
 // The program's one message box: caption "Orvane", error icon, one OK
 // button; returns when the user has dismissed it. It belongs to `owner`, the

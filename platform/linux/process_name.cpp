@@ -144,7 +144,11 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE, LPSTR base_name, DWORD size) {
 }
 
 // Linux names files in bytes, which the desktop writes in UTF-8 as the name
-// field does.
+// field and the terminal do.
 DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size) {
     return GetModuleBaseNameA(process, module, name, size);
+}
+
+std::string argument_in_utf8(const char* argument) {
+    return argument;
 }

@@ -14,6 +14,7 @@ CHILD_SOURCE=$(realpath "$2")
 CONSOLE_STOP=$(realpath "$3")
 WORK=$(mktemp -d)
 CHILD_PID=
+UMLAUT_CHILD_PID=
 RECORDER_PID=
 
 fail() {
@@ -24,7 +25,7 @@ fail() {
 source "$HERE/wine.bash"
 cleanup() {
   local pid
-  for pid in $CHILD_PID $RECORDER_PID; do kill "$pid" 2>/dev/null || true; done
+  for pid in $CHILD_PID $UMLAUT_CHILD_PID $RECORDER_PID; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   end_wine
   rm -rf "$WORK"
@@ -61,6 +62,20 @@ while IFS= read -r line; do
 done <<< "$lines"
 seconds=$(printf '%s\n' "$lines" | cut -c18-19 | sort -u | wc -l)
 [ "$seconds" -ge 2 ] || fail "three ticks a second apart fell into one second: $lines"
+
+# A name with a letter beyond ASCII, given on the command line, which a
+# console program receives in the system's code page: matched, and logged in
+# UTF-8 as on Linux. Wine passes it on from the UTF-8 it is given here.
+umlaut_name="prüfung$$.exe"
+cp "$CHILD_SOURCE" "$umlaut_name"
+LC_ALL=C.UTF-8 wine "$WORK/$umlaut_name" >umlaut.pid &
+UMLAUT_CHILD_PID=$!
+for _ in $(seq 300); do grep -q '^[0-9]' umlaut.pid 2>/dev/null && break; sleep 0.1; done
+umlaut_windows_pid=$(tr -d '\r\n' <umlaut.pid)
+[ -n "$umlaut_windows_pid" ] || fail "the console child with an umlaut in its name did not start"
+LC_ALL=C.UTF-8 wine "$KELDA_LOG" record "$umlaut_name" -n 1 -o umlaut.log || fail "record of $umlaut_name: status $?"
+grep -qF "  $(printf '%-24s' "$umlaut_name")  $umlaut_windows_pid " umlaut.log ||
+  fail "no UTF-8 line of $umlaut_name: $(tail -n +4 umlaut.log | od -c | head)"
 
 # Ctrl+C once the first tick is in: status 0, the header and that tick's line.
 # (Wine's own handler would end the program with status 0 too; that the
