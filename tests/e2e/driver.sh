@@ -99,6 +99,12 @@ photograph() {  # window file
   import -frame -window "$1" -define png:exclude-chunks=date,time "$2"
 }
 
+# With KELDA_SCREENSHOTS set to a folder, a picture of the window there.
+screenshot() {  # name window
+  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
+  return 0
+}
+
 click_in() {  # window x y
   xdotool windowactivate --sync "$1" mousemove --window "$1" "$2" "$3" click 1
 }
@@ -161,4 +167,20 @@ check_readable_edges() {  # monitor.png help.png
     [ "$contrast" -ge "$MIN_EDGE_CONTRAST" ] ||
       fail "an edge stands out by $contrast grey levels (check box $box, field $field, thumb $thumb)"
   done
+}
+
+# The monitor window's inside and the help window's (opened with Help and
+# photographed as "help"), then the help closed with Escape and the edges
+# checked.
+check_help_and_readable_edges() {
+  sleep 1
+  import -window "$monitor" monitor.png
+  click_in "$monitor" 455 260  # Help
+  help=$(visible_window "KELDA - help")
+  sleep 1
+  import -window "$help" help.png
+  screenshot help "$help"
+  xdotool windowactivate --sync "$help" key Escape
+  wait_until_hidden "KELDA - help"
+  check_readable_edges monitor.png help.png
 }

@@ -21,28 +21,13 @@ for _ in $(seq "$PROCESS_COUNT"); do
 done
 trap 'kill "${PIDS[@]}" 2>/dev/null; cleanup' EXIT
 
-screenshot() {  # name window
-  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
-  return 0
-}
-
 start_window_manager
 start_kelda
 setup=$(visible_window "KELDA - setup")
 screenshot setup "$setup"
 
 start_ticking_every_second
-# The windows' insides, for the edges' contrast.
-sleep 1
-import -window "$monitor" monitor.png
-click_in "$monitor" 455 260  # Help
-help=$(visible_window "KELDA - help")
-sleep 1
-import -window "$help" help.png
-screenshot help "$help"
-xdotool windowactivate --sync "$help" key Escape
-wait_until_hidden "KELDA - help"
-check_readable_edges monitor.png help.png
+check_help_and_readable_edges
 
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "$NAME"

@@ -4,6 +4,7 @@
 #include "proclog/log_file.h"
 
 #include "tests/proclog/scratch_log.h"
+#include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 
 namespace {
 
-const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
-                                  "time                 process name              process id  memory size (kb)\r\n"
-                                  "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER_BYTES[] = "KELDA 1.0  log File\r\n"
-                                "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 const int FAILED_TICKS = 10;
 const int LONG_NAME_LENGTH = 200;
 const int LONG_LINE_ROOM = 256;

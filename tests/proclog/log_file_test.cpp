@@ -3,6 +3,7 @@
 #include "platform/fake/fake_system.h"
 #include "tests/proclog/log_fixture.h"
 #include "tests/proclog/log_test_start.h"
+#include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@
 
 namespace {
 
-const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
-                                  "time                 process name              process id  memory size (kb)\r\n"
-                                  "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER_BYTES[] = "KELDA 1.0  log File\r\n"
-                                "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 // The lines of the process table below, with their time stamps as "<time>".
 const char TABLE_LINES[] = "<time>  calc.exe                  300         2048\r\n"
                            "<time>  Calc.EXE                  41          3072\r\n";

@@ -5,16 +5,13 @@
 
 #include "platform/system_services.h"
 #include "tests/proclog/log_folder.h"
+#include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
-                                  "time                 process name              process id  memory size (kb)\r\n"
-                                  "-------------------  ------------------------  ----------  ----------------\r\n";
 
 using LogLock = LogFolder;
 

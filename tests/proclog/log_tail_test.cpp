@@ -5,6 +5,7 @@
 #include "proclog/log_file.h"
 
 #include "tests/proclog/log_folder.h"
+#include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 
 namespace {
 
-const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
-                                  "time                 process name              process id  memory size (kb)\r\n"
-                                  "-------------------  ------------------------  ----------  ----------------\r\n";
 const char OTHER_TOOLS_LINE[] = "written by another tool\n";
 const char PIECE[] = "2026-05-04 12:00:00  calc.exe                  30";
 

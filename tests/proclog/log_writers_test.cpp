@@ -6,6 +6,7 @@
 #include "proclog/log_file.h"
 
 #include "tests/proclog/scratch_log.h"
+#include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@
 
 namespace {
 
-const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
-                                  "time                 process name              process id  memory size (kb)\r\n"
-                                  "-------------------  ------------------------  ----------  ----------------\r\n";
 const char OTHER_WRITERS_LINES[] = "KELDA 1.0  log File\r\n"
                                    "time\tprocess name\tprocess id\tmemory size (KB)\r\n"
                                    "<time>\tnotepad.exe\t12\t1024\r\n";

@@ -28,11 +28,6 @@ start_kelda() {
   done
 }
 
-screenshot() {  # name window
-  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
-  return 0
-}
-
 start_monitoring_every_second() {
   start_ticking_every_second
   wait_until_hidden "KELDA - setup"
@@ -84,17 +79,7 @@ start_monitoring_every_second
 # window shown the generic one instead.
 [ "$(xprop -id "$monitor" _NET_WM_ICON)" = "$setup_icon" ] || fail "the setup and monitor windows show different icons"
 [[ "$setup_icon" == *"Icon (32 x 32)"* ]] || fail "the setup window has no 32 x 32 icon: ${setup_icon:0:80}"
-# The windows' insides, for the edges' contrast.
-sleep 1
-import -window "$monitor" monitor.png
-click_in "$monitor" 455 260  # Help
-help=$(visible_window "KELDA - help")
-sleep 1
-import -window "$help" help.png
-screenshot help "$help"
-xdotool windowactivate --sync "$help" key Escape
-wait_until_hidden "KELDA - help"
-check_readable_edges monitor.png help.png
+check_help_and_readable_edges
 
 paste_child_name
 xdotool key Escape

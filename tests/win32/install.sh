@@ -27,11 +27,6 @@ trap 'cleanup; end_wine' EXIT
 UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KELDA'
 SHORTCUT='%APPDATA%\Microsoft\Windows\Start Menu\Programs\KELDA.lnk'
 
-screenshot() {  # name window
-  [ -n "${KELDA_SCREENSHOTS:-}" ] && photograph "$2" "$KELDA_SCREENSHOTS/$1.png"
-  return 0
-}
-
 # The value of NAME in "name=value" lines, or in the lines of `reg query`.
 field() {
   printf '%s\n' "$2" | tr -d '\r' | sed -n -e "s/^$1=//p" -e "s/^    $1    REG_[A-Z_]*    //p"

@@ -6,6 +6,7 @@
 
 #include "platform/fake/fake_system.h"
 #include "tests/proclog/log_fixture.h"
+#include "tests/support/log_header_bytes.h"
 #include "tests/win32/file_holder.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char TABLE_HEADER_BYTES[] = "KELDA 1.0  - Log File\r\n"
-                                  "time                 process name              process id  memory size (kb)\r\n"
-                                  "-------------------  ------------------------  ----------  ----------------\r\n";
 const int FAILED_TICKS = 10;
 
 TEST(LogSharing, TheLinesOfTicksWhileAnotherProgramHeldTheFileFollowOnceItLetsGo) {
