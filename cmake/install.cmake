@@ -19,7 +19,8 @@ foreach(program ${KELDA_INSTALLED_PROGRAMS})
 endforeach()
 
 install(FILES packaging/kelda.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES packaging/org.example.kelda.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(packaging/org.example.kelda.metainfo.xml.in ${CMAKE_BINARY_DIR}/org.example.kelda.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/org.example.kelda.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # Alerting rules for a Prometheus server that scrapes kelda-log's metrics;
 # the manual page names this place.
 install(FILES packaging/prometheus/kelda-rules.yml DESTINATION ${CMAKE_INSTALL_DATADIR}/kelda/prometheus)
