@@ -184,3 +184,21 @@ check_help_and_readable_edges() {
   wait_until_hidden "KELDA - help"
   check_readable_edges monitor.png help.png
 }
+
+# Once the name is in the field and Escape has been pressed there: the
+# monitor window is still up; logging on for a minute at a 1 s interval makes
+# 60 ± 1 ticks by the lines of process PID; Quit ends the program with status
+# 0, and the log holds lines of at least COUNT processes. Sets ticks and
+# processes for the caller's report.
+log_a_minute_of() {  # pid count
+  sleep 0.5
+  xdotool search --onlyvisible --name '^KELDA - 1.0$' >/dev/null || fail "Escape in the name field closed the monitor window"
+  click_in "$monitor" 30 265  # the logging switch
+  ticks=$(ticks_in_a_minute "$1")
+  screenshot monitor "$monitor"
+  click_in "$monitor" 455 320  # Quit
+  expect_exit_status 0
+  ((ticks >= 59 && ticks <= 61)) || fail "$ticks ticks in 60 s at a 1 s interval"
+  processes=$(awk 'NR > 3 {print $4}' kelda.log | sort -u | wc -l)
+  [ "$processes" -ge "$2" ] || fail "lines of $processes processes, expected $2"
+}

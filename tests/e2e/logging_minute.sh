@@ -32,17 +32,7 @@ check_help_and_readable_edges
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "$NAME"
 xdotool key Escape
-sleep 0.5
-xdotool search --onlyvisible --name '^KELDA - 1.0$' >/dev/null || fail "Escape in the name field closed the monitor window"
-click_in "$monitor" 30 265  # the logging switch
-ticks=$(ticks_in_a_minute "${PIDS[0]}")
-screenshot monitor "$monitor"
-click_in "$monitor" 455 320  # Quit
-expect_exit_status 0
-
-((ticks >= 59 && ticks <= 61)) || fail "$ticks ticks in 60 s at a 1 s interval"
-processes=$(awk 'NR > 3 {print $4}' kelda.log | sort -u | wc -l)
-[ "$processes" -ge "$PROCESS_COUNT" ] || fail "lines of $processes processes, expected $PROCESS_COUNT"
+log_a_minute_of "${PIDS[0]}" "$PROCESS_COUNT"
 other_names=$(awk -v name="$NAME" 'NR > 3 && $3 != name' kelda.log | head -n 3)
 [ -z "$other_names" ] || fail "lines with another name: $other_names"
 echo "name bytes in the log: $(awk 'NR == 4 {printf "%s", $3}' kelda.log | od -An -tx1 | tr -s ' \n' ' ')"

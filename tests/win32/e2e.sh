@@ -83,19 +83,9 @@ check_help_and_readable_edges
 
 paste_child_name
 xdotool key Escape
-sleep 0.5
-xdotool search --onlyvisible --name '^KELDA - 1.0$' >/dev/null || fail "Escape in the name field closed the monitor window"
-click_in "$monitor" 30 265  # the logging switch
-ticks=$(ticks_in_a_minute "$child_windows_pid")
-screenshot monitor "$monitor"
-click_in "$monitor" 455 320  # Quit
-expect_exit_status 0
-
-((ticks >= 59 && ticks <= 61)) || fail "$ticks ticks in 60 s at a 1 s interval"
+log_a_minute_of "$child_windows_pid" "$PROCESS_COUNT"
 starts_with_log_header kelda.log table || fail "header differs: $(head -n 3 kelda.log | od -c)"
 [ "$(grep -c '^KELDA' kelda.log)" -eq 1 ] || fail "the header was written more than once"
-processes=$(awk 'NR > 3 {print $4}' kelda.log | sort -u | wc -l)
-[ "$processes" -ge "$PROCESS_COUNT" ] || fail "lines of $processes processes, expected $PROCESS_COUNT"
 # Each child holds at least the 16 MB it touched.
 pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$child_name")  [0-9]+ +  [0-9]{5,}"$'\r'"\$"
 while IFS= read -r line; do
