@@ -26,8 +26,7 @@ static const int BURST_LIMIT = 10;
 static const Fl_Color ENTRY_COLOUR = FL_BLUE;
 
 static void end_program() {
-    while (Fl_Window* shown = Fl::first_window())
-        shown->hide();
+    quit_cb(nullptr, nullptr);
     std::exit(0);
 }
 

@@ -10,15 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <vector>
 
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
 static const int FAILURE_STATUS = 1;
-static const char PROBE_PREFIX[] = ".kelda-log-probe-";
 
 // What the run has told the user so far.
 struct record_state {
@@ -31,8 +28,8 @@ struct record_state {
 
 // The metrics are written under a new name in their folder and renamed into
 // place, so the folder must take a new file. Only trying it tells, whatever
-// the permissions say (an access list, a read-only mount, root); the probe's
-// name never ends in ".prom", so the collector passes it by.
+// the permissions say (an access list, a read-only mount, root); the probe is
+// such a temporary copy, which the collector passes by.
 static bool metrics_folder_takes_files(const std::string& path, std::string& problem) {
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty())
@@ -47,15 +44,14 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
         problem = folder.string() + " is not a folder";
         return false;
     }
-    std::random_device random;
-    const fs::path probe = folder / (PROBE_PREFIX + std::to_string(random()) + std::to_string(random()));
-    std::ofstream file(probe, std::ios::binary);
-    if (!file) {
+    std::string probe;
+    std::FILE* file = create_temporary_beside(path, probe);
+    if (file == nullptr) {
         problem = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
         return false;
     }
-    file.close();
-    fs::remove(probe, error);
+    std::fclose(file);
+    std::remove(probe.c_str());
     return true;
 }
 

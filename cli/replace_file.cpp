@@ -15,10 +15,10 @@ static const char TEMPORARY_SUFFIX[] = ".tmp";
 static const int NAME_ATTEMPTS = 100;
 static const int TAG_SIZE = 17;  // 16 hexadecimal digits and a terminator
 
-// A copy of a name of its own, beside the file: what is there already is
-// never opened (a FIFO would hold the write, a link would lead it to another
-// file), and two programs renewing one file never write into one copy.
-static std::FILE* create_temporary_beside(const std::string& path, std::string& temporary) {
+// What is there already is never opened (a FIFO would hold the write, a link
+// would lead it to another file), and two programs renewing one file never
+// write into one copy.
+std::FILE* create_temporary_beside(const std::string& path, std::string& temporary) {
     static std::mt19937_64 tags{std::random_device{}()};
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         char tag[TAG_SIZE];
