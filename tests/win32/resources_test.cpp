@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ struct program_case {
     // Common controls matter only to a program with windows.
     bool wants_current_controls;
 };
+
+// Names the case in the test's listing, instead of its bytes.
+void PrintTo(const program_case& program, std::ostream* out) {
+    *out << program.file;
+}
 
 const program_case PROGRAMS[] = {
     {"KELDA.exe", "KELDA", true},
