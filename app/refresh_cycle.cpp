@@ -3,7 +3,8 @@
 #include "app/app.h"
 #include "graph/load_history.h"
 #include "graph/scale.h"
-#include "platform/system_services.h"
+#include "platform/error_box.h"
+#include "platform/memory_load.h"
 #include "proclog/log_file.h"
 
 #include <FL/Fl.H>

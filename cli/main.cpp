@@ -2,7 +2,7 @@
 #include "cli/plot.h"
 #include "cli/record.h"
 #include "cli/report.h"
-#include "platform/system_services.h"
+#include "platform/utf8_names.h"
 
 #include "kelda_version.h"
 

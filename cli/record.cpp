@@ -2,7 +2,8 @@
 
 #include "cli/prometheus_file.h"
 #include "cli/replace_file.h"
-#include "platform/system_services.h"
+#include "platform/memory_load.h"
+#include "platform/stop_requests.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "cli/replace_file.h"
 
-#include "platform/system_services.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cinttypes>

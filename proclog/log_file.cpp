@@ -1,6 +1,6 @@
 #include "proclog/log_file.h"
 
-#include "platform/system_services.h"
+#include "platform/files.h"
 #include "proclog/log_line.h"
 #include "proclog/process_scan.h"
 

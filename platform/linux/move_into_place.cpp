@@ -1,4 +1,4 @@
-#include "platform/system_services.h"
+#include "platform/files.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // A file made new, for a temporary copy that is renamed into place. Also
 // linked into the fake backend: the tests of those copies write real files.
-#include "platform/system_services.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // one read and allocates nothing.
 #pragma once
 
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
 
 #include <cstddef>
 #include <cstdint>

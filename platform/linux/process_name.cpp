@@ -3,6 +3,8 @@
 #include "platform/linux/proc_root.h"
 #include "platform/linux/proc_text.h"
 #include "platform/linux/process_handles.h"
+#include "platform/utf8_names.h"
+#include "platform/win32_api.h"
 
 #include <cerrno>
 #include <cstring>

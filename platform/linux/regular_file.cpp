@@ -1,7 +1,7 @@
 // Opening the log file without waiting, taking turns with its other writers,
 // and cutting it back. Also linked into the fake backend: the log tests write
 // real files.
-#include "platform/system_services.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <chrono>

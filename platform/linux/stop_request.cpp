@@ -2,7 +2,7 @@
 // ticks: one that arrives during a tick stays pending until then, and no
 // handler races with the sleep.
 #include "platform/linux/stop_signals.h"
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
 
 #include <cerrno>
 #include <cmath>

@@ -2,7 +2,8 @@
 // Windows names files in UTF-16; its "A" calls and a console program's
 // arguments come in the code page of the system's locale, which cannot spell
 // most names and does not match the UTF-8 that the name field gives.
-#include "platform/system_services.h"
+#include "platform/utf8_names.h"
+#include "platform/win32_api.h"
 
 DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size) {
     // A size of one leaves no room for a character, and asks the conversion

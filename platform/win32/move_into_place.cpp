@@ -4,7 +4,8 @@
 // the file at every scrape), and wine refuses while it is open at all. Such
 // a hold lasts one read, so the move is tried again for a while before it is
 // given up.
-#include "platform/system_services.h"
+#include "platform/files.h"
+#include "platform/win32_api.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 // A file made new, for a temporary copy that is renamed into place. Also
 // linked into the fake backend there: the tests of those copies write real
 // files.
-#include "platform/system_services.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <io.h>

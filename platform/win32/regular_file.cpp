@@ -1,7 +1,8 @@
 // Opening the log file, taking turns with its other writers, and cutting it
 // back, on Windows. Also linked into the fake backend there: the log tests
 // write real files.
-#include "platform/system_services.h"
+#include "platform/files.h"
+#include "platform/win32_api.h"
 
 #include <io.h>
 

@@ -5,7 +5,8 @@
 
 #include "platform/linux/proc_root.h"
 #include "platform/linux/process_handles.h"
-#include "platform/system_services.h"
+#include "platform/memory_load.h"
+#include "platform/win32_api.h"
 #include "proclog/log_line.h"
 #include "proclog/process_scan.h"
 

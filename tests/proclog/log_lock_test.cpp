@@ -3,7 +3,7 @@
 // then gives up like a failed open and keeps its lines for the next tick.
 #include "proclog/log_file.h"
 
-#include "platform/system_services.h"
+#include "platform/files.h"
 #include "tests/proclog/log_folder.h"
 #include "tests/support/log_header_bytes.h"
 

@@ -1,4 +1,5 @@
-#include "platform/system_services.h"
+#include "platform/memory_load.h"
+#include "platform/win32_api.h"
 
 static const double LOAD_BEFORE_ANY_READING = 50.0;
 
