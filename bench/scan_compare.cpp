@@ -8,7 +8,7 @@
 // kelda_scan_compare --count ours|limit NAME   (run by itself under callgrind)
 #include "limit_scan.h"
 #include "outside_tools.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "proclog/process_scan.h"
 #include "sleeping_children.h"
 

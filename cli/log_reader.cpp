@@ -2,7 +2,7 @@
 
 #include "cli/calendar.h"
 #include "proclog/log_file.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 
 #include <charconv>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "cli/log_reader.h"
 #include "cli/text_escape.h"
 #include "cli/time_ticks.h"
-#include "proclog/timestamp.h"
+#include "proclog/log_time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "proclog/log_file.h"
 
 #include "platform/system_services.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "proclog/process_scan.h"
 
 #include "kelda_version.h"

@@ -1,6 +1,6 @@
 #include "cli/log_reader.h"
 
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // could break the file's lines or fields.
 // Input: a flag byte (bit 0: tab format), 4 bytes of pid, 8 bytes of working
 // set in bytes, then the name (up to the first zero byte).
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <cstddef>

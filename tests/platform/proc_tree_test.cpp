@@ -6,7 +6,7 @@
 #include "platform/linux/proc_root.h"
 #include "platform/linux/process_handles.h"
 #include "platform/system_services.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "proclog/process_scan.h"
 
 #include <gmock/gmock.h>

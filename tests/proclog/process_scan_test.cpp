@@ -1,7 +1,7 @@
 #include "proclog/process_scan.h"
 
 #include "platform/fake/fake_system.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "proclog/timestamp.h"
+#include "proclog/log_time.h"
 
 #include <cstdio>
 

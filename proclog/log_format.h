@@ -2,8 +2,8 @@
 // the table or the tab-separated format.
 #pragma once
 
+#include "proclog/log_time.h"
 #include "proclog/process_record.h"
-#include "proclog/timestamp.h"
 
 #include <cstddef>
 #include <string>

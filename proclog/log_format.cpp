@@ -1,4 +1,4 @@
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 
 #include <cstdio>
 
