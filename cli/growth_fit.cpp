@@ -1,6 +1,6 @@
 #include "cli/growth_fit.h"
 
-#include "cli/calendar.h"
+#include "proclog/log_time.h"
 
 #include <cmath>
 #include <limits>

@@ -1,17 +1,14 @@
 #include "cli/log_reader.h"
 
-#include "cli/calendar.h"
 #include "proclog/log_file.h"
 #include "proclog/log_format.h"
+#include "proclog/log_time.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <vector>
 
-static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
 static const char COLUMN_GAP[] = "  ";
 static const char LINE_END[] = "\r\n";
 
@@ -24,29 +21,6 @@ static bool read_digits(const char* text, size_t length, size_t max_digits, Numb
         return false;
     const std::from_chars_result read = std::from_chars(text, text + length, value);
     return read.ec == std::errc() && read.ptr == text + length;
-}
-
-// The time stamp's field of `length` digits at `start`.
-static bool timestamp_field(const std::string& line, size_t start, size_t length, unsigned& value) {
-    return read_digits(line.data() + start, length, length, value);
-}
-
-static bool parse_timestamp(const std::string& line, long long& seconds) {
-    if (line.size() < TIMESTAMP_LENGTH)
-        return false;
-    for (size_t k = 0; k < TIMESTAMP_LENGTH; ++k)
-        if (TIMESTAMP_SHAPE[k] != 'd' && line[k] != TIMESTAMP_SHAPE[k])
-            return false;
-    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!timestamp_field(line, 0, 4, year) || !timestamp_field(line, 5, 2, month) ||
-        !timestamp_field(line, 8, 2, day) || !timestamp_field(line, 11, 2, hour) ||
-        !timestamp_field(line, 14, 2, minute) || !timestamp_field(line, 17, 2, second))
-        return false;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-        return false;
-    seconds = seconds_from_civil({static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
-                                  static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second)});
-    return true;
 }
 
 static bool parse_numbers(const std::string& pid_text, const std::string& kb_text, log_record& record) {
@@ -114,7 +88,7 @@ static bool is_header_line(const std::string& line) {
 line_kind parse_log_line(const std::string& line, log_record& record) {
     if (is_header_line(line))
         return line_kind::header;
-    if (!parse_timestamp(line, record.local_seconds) || line.size() == TIMESTAMP_LENGTH)
+    if (!parse_timestamp(line.data(), line.size(), record.local_seconds) || line.size() == TIMESTAMP_LENGTH)
         return line_kind::unreadable;
     bool parsed = false;
     if (line[TIMESTAMP_LENGTH] == '\t')
@@ -128,7 +102,6 @@ line_kind parse_log_line(const std::string& line, log_record& record) {
 // kept, and the line is unreadable.
 static const size_t LONGEST_LINE = LOG_LINE_SIZE;
 static const size_t READ_SIZE = 64 * 1024;
-static const int YEAR_SIZE = 16;
 
 static void count_unreadable(log_reading& reading, long line_number) {
     if (reading.unreadable_lines++ == 0)
@@ -192,26 +165,4 @@ bool read_log_file(const std::string& path, const std::function<void(line_kind, 
         count_unreadable(reading, line_number + 1);
     }
     return true;
-}
-
-void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size) {
-    // The fields are the calendar's own, filled without the C library's
-    // time functions, which differ between systems before 1970 and after
-    // 2038; the year is written with four digits here, since strftime
-    // leaves years before 1000 short.
-    const civil_time time = civil_from_seconds(local_seconds);
-    char year[YEAR_SIZE];
-    std::snprintf(year, sizeof year, "%04d", time.year);
-    std::string full_format = format;
-    for (size_t at; (at = full_format.find("%Y")) != std::string::npos;)
-        full_format.replace(at, 2, year);
-    std::tm fields{};
-    fields.tm_year = time.year - 1900;
-    fields.tm_mon = time.month - 1;
-    fields.tm_mday = time.day;
-    fields.tm_hour = time.hour;
-    fields.tm_min = time.minute;
-    fields.tm_sec = time.second;
-    if (std::strftime(out, size, full_format.c_str(), &fields) == 0)
-        std::snprintf(out, size, "?");
 }

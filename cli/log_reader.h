@@ -48,6 +48,3 @@ struct log_reading {
 // whole. False (with errno set) when the file cannot be opened or read.
 bool read_log_file(const std::string& path, const std::function<void(line_kind, const log_record&)>& take,
                    log_reading& reading);
-
-// The calendar fields of a time, the inverse of what the reader counts.
-void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size);

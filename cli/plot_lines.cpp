@@ -1,6 +1,6 @@
 #include "cli/plot_lines.h"
 
-#include "cli/calendar.h"
+#include "proclog/log_time.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "cli/quantity.h"
 
-#include "cli/calendar.h"
+#include "proclog/log_time.h"
 
 #include <cctype>
 #include <cmath>

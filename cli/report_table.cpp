@@ -1,7 +1,5 @@
 #include "cli/report_table.h"
 
-#include "cli/calendar.h"
-#include "cli/log_reader.h"
 #include "cli/text_escape.h"
 #include "proclog/log_time.h"
 

@@ -1,6 +1,5 @@
 #include "cli/svg_plot.h"
 
-#include "cli/log_reader.h"
 #include "cli/text_escape.h"
 #include "cli/time_ticks.h"
 #include "proclog/log_time.h"

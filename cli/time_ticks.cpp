@@ -1,7 +1,8 @@
 #include "cli/time_ticks.h"
 
-#include "cli/calendar.h"
-#include "cli/log_reader.h"
+#include "proclog/log_time.h"
+
+namespace chrono = std::chrono;
 
 enum class time_unit { second, day, month, year };
 
@@ -24,12 +25,12 @@ static const time_step TIME_STEPS[] = {
     {time_unit::year, 5000},
 };
 // The Gregorian calendar's average month and year.
-static const long long SECONDS_PER_AVERAGE_YEAR = 31556952;
-static const long long SECONDS_PER_AVERAGE_MONTH = SECONDS_PER_AVERAGE_YEAR / 12;
-static const int MONTHS_PER_YEAR = 12;
-// Weeks are marked on Mondays; 1970-01-01 was a Thursday.
-static const long long DAYS_TO_FIRST_MONDAY = 4;
-static const long long DAYS_PER_WEEK = 7;
+static const long long SECONDS_PER_AVERAGE_YEAR = chrono::seconds(chrono::years(1)).count();
+static const long long SECONDS_PER_AVERAGE_MONTH = chrono::seconds(chrono::months(1)).count();
+static const chrono::year_month JANUARY_OF_YEAR_ZERO = chrono::year(0) / chrono::January;
+// Weeks are marked on Mondays, the first of them after 1970-01-01.
+static const long long DAYS_TO_FIRST_MONDAY = (chrono::Monday - chrono::weekday(chrono::local_days())).count();
+static const long long DAYS_PER_WEEK = chrono::weeks(1) / chrono::days(1);
 static const int LABEL_SIZE = 32;
 
 static long long rough_seconds(const time_step& step) {
@@ -49,16 +50,23 @@ static time_step step_for(long long span) {
     return TIME_STEPS[sizeof TIME_STEPS / sizeof TIME_STEPS[0] - 1];
 }
 
+// The calendar day of a time, and the time at which a day begins.
+static chrono::year_month_day date_of(long long local_seconds) {
+    return chrono::year_month_day{chrono::floor<chrono::days>(chrono::local_seconds{chrono::seconds(local_seconds)})};
+}
+
+static long long start_of(chrono::year_month_day date) {
+    return chrono::local_seconds{chrono::local_days{date}}.time_since_epoch().count();
+}
+
 static const char* label_format(const time_step& step, long long first, long long last) {
-    const civil_time from = civil_from_seconds(first);
-    const civil_time to = civil_from_seconds(last);
-    const bool over_days = floor_divided(first, SECONDS_PER_DAY) != floor_divided(last, SECONDS_PER_DAY);
+    const bool over_days = date_of(first) != date_of(last);
     switch (step.unit) {
     case time_unit::second:
         if (step.count < SECONDS_PER_MINUTE)
             return "%H:%M:%S";
         return over_days ? "%m-%d %H:%M" : "%H:%M";
-    case time_unit::day: return from.year != to.year ? "%Y-%m-%d" : "%m-%d";
+    case time_unit::day: return date_of(first).year() != date_of(last).year() ? "%Y-%m-%d" : "%m-%d";
     case time_unit::month: return "%Y-%m";
     case time_unit::year: return "%Y";
     }
@@ -66,14 +74,16 @@ static const char* label_format(const time_step& step, long long first, long lon
 }
 
 // Months counted from January of year 0.
-static long long month_number(const civil_time& time) {
-    return static_cast<long long>(time.year) * MONTHS_PER_YEAR + (time.month - 1);
+static long long month_number(chrono::year_month_day date) {
+    return (date.year() / date.month() - JANUARY_OF_YEAR_ZERO).count();
 }
 
 static long long month_start(long long month) {
-    const long long year = floor_divided(month, MONTHS_PER_YEAR);
-    return seconds_from_civil(
-        {static_cast<int>(year), static_cast<int>(month - year * MONTHS_PER_YEAR) + 1, 1, 0, 0, 0});
+    return start_of(JANUARY_OF_YEAR_ZERO / chrono::day(1) + chrono::months(month));
+}
+
+static long long year_start(long long year) {
+    return start_of(chrono::year(static_cast<int>(year)) / chrono::January / 1);
 }
 
 static long long rounded_up(long long value, long long step) {
@@ -82,7 +92,7 @@ static long long rounded_up(long long value, long long step) {
 
 // The first mark at or after `first`.
 static long long first_mark(const time_step& step, long long first) {
-    const civil_time from = civil_from_seconds(first);
+    const chrono::year_month_day from = date_of(first);
     switch (step.unit) {
     case time_unit::second: return rounded_up(first, step.count);
     case time_unit::day: {
@@ -94,20 +104,20 @@ static long long first_mark(const time_step& step, long long first) {
         return month_start(rounded_up(month, step.count));
     }
     case time_unit::year: {
-        const long long year = from.year + (seconds_from_civil({from.year, 1, 1, 0, 0, 0}) < first ? 1 : 0);
-        return seconds_from_civil({static_cast<int>(rounded_up(year, step.count)), 1, 1, 0, 0, 0});
+        const int year = static_cast<int>(from.year());
+        return year_start(rounded_up(year + (year_start(year) < first ? 1 : 0), step.count));
     }
     }
     return first;
 }
 
 static long long next_mark(const time_step& step, long long mark) {
-    const civil_time at = civil_from_seconds(mark);
+    const chrono::year_month_day at = date_of(mark);
     switch (step.unit) {
     case time_unit::second: return mark + step.count;
     case time_unit::day: return mark + step.count * SECONDS_PER_DAY;
     case time_unit::month: return month_start(month_number(at) + step.count);
-    case time_unit::year: return seconds_from_civil({static_cast<int>(at.year + step.count), 1, 1, 0, 0, 0});
+    case time_unit::year: return year_start(static_cast<int>(at.year()) + step.count);
     }
     return mark + step.count;
 }

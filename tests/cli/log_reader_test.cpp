@@ -1,6 +1,7 @@
 #include "cli/log_reader.h"
 
 #include "proclog/log_format.h"
+#include "proclog/log_time.h"
 
 #include <gtest/gtest.h>
 

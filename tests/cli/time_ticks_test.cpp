@@ -1,17 +1,19 @@
 // The time axis's marks, from seconds to millennia.
 #include "cli/time_ticks.h"
 
-#include "cli/calendar.h"
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
+namespace chrono = std::chrono;
+
 long long at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    return seconds_from_civil({year, month, day, hour, minute, second});
+    const chrono::local_days date{chrono::year(year) / month / day};
+    return (date + chrono::hours(hour) + chrono::minutes(minute) + chrono::seconds(second)).time_since_epoch().count();
 }
 
 struct ticks_case {
