@@ -5,7 +5,7 @@
 // plot both take their samples from here, so they break in the same places.
 #pragma once
 
-#include "cli/log_reader.h"
+#include "proclog/log_reader.h"
 
 #include <cstddef>
 #include <cstdint>

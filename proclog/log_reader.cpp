@@ -1,4 +1,4 @@
-#include "cli/log_reader.h"
+#include "proclog/log_reader.h"
 
 #include "proclog/log_file.h"
 #include "proclog/log_format.h"

@@ -1,4 +1,4 @@
-#include "cli/log_reader.h"
+#include "proclog/log_reader.h"
 
 #include "proclog/log_format.h"
 #include "proclog/log_time.h"
@@ -106,7 +106,7 @@ TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsLeapDaysAndLeapSecon
 }
 
 // Each test writes its log in a scratch folder of its own.
-class LogFile : public testing::Test {
+class ReadLogFile : public testing::Test {
 protected:
     // A folder of its own, on Windows too: other runs may share the machine.
     void SetUp() override {
@@ -142,7 +142,7 @@ protected:
 
 // Two runs, one a block of each format, a line that is not a log line, and
 // a last line cut off by a failed write.
-TEST_F(LogFile, HandsOnEveryBlockInOrderAndCountsWhatItCannotRead) {
+TEST_F(ReadLogFile, HandsOnEveryBlockInOrderAndCountsWhatItCannotRead) {
     write("KELDA 1.0  - Log File\r\n"
           "time                 process name              process id  memory size (kb)\r\n"
           "-------------------  ------------------------  ----------  ----------------\r\n"
@@ -168,7 +168,7 @@ TEST_F(LogFile, HandsOnEveryBlockInOrderAndCountsWhatItCannotRead) {
 
 // A line longer than any log line is unreadable however it goes on, and
 // the next line is read as usual.
-TEST_F(LogFile, OverlongLineIsUnreadableAndTheNextIsRead) {
+TEST_F(ReadLogFile, OverlongLineIsUnreadableAndTheNextIsRead) {
     write("2026-12-12 21:51:17\tx\t1\t" + std::string(100000, '7') + "\r\n" + "2026-12-12 21:51:17\tx\t1\t" +
           std::string(LOG_LINE_SIZE, '7') + "\r\n" + "2026-12-12 21:51:18\tx\t1\t8\r\n");
     std::string kinds;
@@ -190,7 +190,7 @@ void PrintTo(const not_a_log_case& c, std::ostream* out) {
     *out << c.title;
 }
 
-class NotALog : public LogFile, public testing::WithParamInterface<not_a_log_case> {};
+class NotALog : public ReadLogFile, public testing::WithParamInterface<not_a_log_case> {};
 
 // Reading stops once the first megabyte held nothing of a log; a log line
 // anywhere in it makes the file a log, however much garbage is around it.
