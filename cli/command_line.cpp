@@ -164,7 +164,7 @@ static void add_name(std::vector<std::string>& names, const char* name) {
 static bool take_record_argument(const read_argument& argument, command_line& parsed, std::string& error) {
     switch (argument.code) {
     case ARGUMENT_IN_PLACE: add_name(parsed.process_names, argument.value); return true;
-    case TAB_OPTION: parsed.tab_separated = true; return true;
+    case TAB_OPTION: parsed.format = log_format::tab_separated; return true;
     case 'i': {
         long seconds = 0;
         if (!read_count(argument.value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graph/refresh_interval.h"
+#include "proclog/log_format.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,7 @@ struct command_line {
     // The names record looks for, in one pass.
     std::vector<std::string> process_names;
     int interval_seconds = DEFAULT_INTERVAL_SECONDS;
-    bool tab_separated = false;
+    log_format format = log_format::table;
     // 0: until stopped.
     long tick_count = 0;
     // The log written by record (empty: metrics only) and read by plot.

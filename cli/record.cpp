@@ -81,7 +81,7 @@ static void record_tick(const command_line& options, record_state& state) {
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
-    } else if (write_log(state.log, wanted, options.tab_separated, state.records) != log_write_result::written) {
+    } else if (write_log(state.log, wanted, options.format, state.records) != log_write_result::written) {
         std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
     }
     tell_unmatched_names(options, state);

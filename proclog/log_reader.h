@@ -2,27 +2,10 @@
 // stream, so that memory does not grow with the file.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "proclog/log_format.h"
+
 #include <functional>
 #include <string>
-
-struct log_record {
-    // The local time as written, counted in seconds as if it were UTC, so
-    // the calendar arithmetic needs no time zone.
-    long long local_seconds;
-    std::string name;
-    uint32_t pid;
-    uint64_t kilobytes;
-};
-
-enum class line_kind { record, header, unreadable };
-
-// One line without its line end. The format is told by the line itself, so
-// a run that changed format between ticks reads back whole. In the table
-// format a name shorter than its 24-character column cannot keep trailing
-// blanks: they read as the column's padding.
-line_kind parse_log_line(const std::string& line, log_record& record);
 
 // A file that holds neither a header nor a log line in this many first bytes
 // is no log (a device that never ends, a binary file) and is read no

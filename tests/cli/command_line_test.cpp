@@ -38,7 +38,7 @@ command_line record(const char* name, int interval, bool tab, long count, const 
     expected.command = command_kind::record;
     expected.process_names = {name};
     expected.interval_seconds = interval;
-    expected.tab_separated = tab;
+    expected.format = tab ? log_format::tab_separated : log_format::table;
     expected.tick_count = count;
     expected.log_path = log;
     expected.prometheus_path = prom;
@@ -92,7 +92,7 @@ TEST_P(GoodArguments, AreReadIntoTheCommand) {
     EXPECT_EQ(parsed.command, expected.command);
     EXPECT_EQ(parsed.process_names, expected.process_names);
     EXPECT_EQ(parsed.interval_seconds, expected.interval_seconds);
-    EXPECT_EQ(parsed.tab_separated, expected.tab_separated);
+    EXPECT_EQ(parsed.format, expected.format);
     EXPECT_EQ(parsed.tick_count, expected.tick_count);
     EXPECT_EQ(parsed.log_path, expected.log_path);
     EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);

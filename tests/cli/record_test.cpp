@@ -45,7 +45,7 @@ protected:
 
     // What the window program's log step writes for `ticks` ticks, in a
     // folder of its own as the window program would.
-    std::string window_program_log(int ticks, bool tab_separated) {
+    std::string window_program_log(int ticks, log_format format) {
         char here[PATH_MAX];
         EXPECT_NE(getcwd(here, sizeof here), nullptr);
         fs::create_directory(folder / "window");
@@ -53,7 +53,7 @@ protected:
         log_file log{LOG_FILE_NAME};
         std::vector<process_record> records;
         for (int k = 0; k < ticks; ++k)
-            EXPECT_EQ(write_log(log, "calc.exe", tab_separated, records), log_write_result::written);
+            EXPECT_EQ(write_log(log, "calc.exe", format, records), log_write_result::written);
         std::string bytes = file_bytes(LOG_FILE_NAME);
         EXPECT_EQ(chdir(here), 0);
         return bytes;
@@ -63,18 +63,22 @@ protected:
     command_line options;
 };
 
-class RecordFormats : public Record, public testing::WithParamInterface<bool> {};
+class RecordFormats : public Record, public testing::WithParamInterface<log_format> {};
 
 TEST_P(RecordFormats, WritesTheWindowProgramsBytesForTheSameTable) {
-    options.tab_separated = GetParam();
+    options.format = GetParam();
     EXPECT_EQ(run_record(options), 0);
     const std::string recorded = file_bytes(options.log_path);
     EXPECT_EQ(without_times(recorded), without_times(window_program_log(3, GetParam())));
     EXPECT_NE(recorded.find("calc.exe"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Record, RecordFormats, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tab" : "Table"; });
+std::string format_title(const testing::TestParamInfo<log_format>& info) {
+    return info.param == log_format::tab_separated ? "Tab" : "Table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, RecordFormats, testing::Values(log_format::table, log_format::tab_separated),
+                         format_title);
 
 TEST_F(Record, HoldsStopRequestsAndWaitsTheIntervalBetweenTicksOnly) {
     options.interval_seconds = 7;
@@ -91,7 +95,7 @@ TEST_F(Record, StopRequestEndsAfterTheTickInProgress) {
     fake_request_stop_at_wait(2);
     EXPECT_EQ(run_record(options), 0);
     EXPECT_EQ(fake_waits().size(), 2u);
-    EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(2, false)));
+    EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(2, log_format::table)));
 }
 
 TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
@@ -219,12 +223,12 @@ TEST_F(Record, MetricsFolderCheckLeavesNothingBehind) {
 
 // Names with blanks, quotes and digits, longer than the table's column, in
 // both formats: the metrics take them whole from the scan, escaped.
-class RecordMetricNames : public Record, public testing::WithParamInterface<bool> {};
+class RecordMetricNames : public Record, public testing::WithParamInterface<log_format> {};
 
 TEST_P(RecordMetricNames, AreTakenWholeAndEscaped) {
     fake_set_processes({{9, "my \"quoted\" tool\\  42  with a long name", 8192, FAIL_NOTHING}});
     options.process_names = {"my\"quoted\"tool\\42withalongname"};
-    options.tab_separated = GetParam();
+    options.format = GetParam();
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 1;
     EXPECT_EQ(run_record(options), 0);
@@ -234,8 +238,8 @@ TEST_P(RecordMetricNames, AreTakenWholeAndEscaped) {
         << metrics;
 }
 
-INSTANTIATE_TEST_SUITE_P(Record, RecordMetricNames, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tab" : "Table"; });
+INSTANTIATE_TEST_SUITE_P(Record, RecordMetricNames, testing::Values(log_format::table, log_format::tab_separated),
+                         format_title);
 
 TEST_F(Record, MetricsKeepTheProcessesWhenTheLogCannotBeWritten) {
     options.log_path = (folder / "missing" / "out.log").string();
@@ -262,7 +266,7 @@ TEST_F(Record, UnwritableMetricsFileIsReportedAndTheLogGoesOn) {
     for (size_t at = report.find(failure); at != std::string::npos; at = report.find(failure, at + 1))
         ++count;
     EXPECT_EQ(count, 3u) << report;
-    EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(3, false)));
+    EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(3, log_format::table)));
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_P(TreeScan, LogsOnlyLiveProgramsUnderTheirRealNames) {
     std::vector<process_record> records;
     scan_processes(GetParam().typed_name, records);
     std::string text;
-    append_log_lines(text, records, true);
+    append_log_lines(text, records, log_format::tab_separated);
     std::vector<std::string> names_and_pids;
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
         const std::string line = text.substr(start, end - start);
