@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-#include "cli/quantity.h"
+#include "cli/text/quantity.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
-#include "cli/plot.h"
-#include "cli/record.h"
-#include "cli/report.h"
+#include "cli/plot/plot.h"
+#include "cli/record/record.h"
+#include "cli/report/report.h"
 #include "platform/system_services.h"
 
 #include "kelda_version.h"
