@@ -1,7 +1,8 @@
 #include "cli/logs/read_logs.h"
 
+#include "cli/text/diagnostic.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 static const long long BYTES_PER_MEGABYTE = 1024 * 1024;
@@ -9,9 +10,9 @@ static const long long BYTES_PER_MEGABYTE = 1024 * 1024;
 static void report_unreadable(const std::string& path, const log_reading& reading) {
     if (reading.unreadable_lines == 0)
         return;
-    std::fprintf(stderr, "kelda-log: %s: %ld line%s not read, the first at line %ld%s\n", path.c_str(),
-                 reading.unreadable_lines, reading.unreadable_lines == 1 ? "" : "s", reading.first_unreadable_line,
-                 reading.torn_last_line ? "; the last line is torn" : "");
+    print_diagnostic("%s: %ld line%s not read, the first at line %ld%s", path.c_str(), reading.unreadable_lines,
+                     reading.unreadable_lines == 1 ? "" : "s", reading.first_unreadable_line,
+                     reading.torn_last_line ? "; the last line is torn" : "");
 }
 
 bool read_logs(const std::vector<std::string>& paths, const sample_taker& take) {
@@ -28,12 +29,12 @@ bool read_logs(const std::vector<std::string>& paths, const sample_taker& take) 
             },
             reading);
         if (!read) {
-            std::fprintf(stderr, "kelda-log: can't read %s: %s\n", path.c_str(), std::strerror(errno));
+            print_diagnostic("can't read %s: %s", path.c_str(), std::strerror(errno));
             return false;
         }
         if (reading.not_a_log) {
-            std::fprintf(stderr, "kelda-log: %s is not a KELDA log: no header or log line in its first %lld MB\n",
-                         path.c_str(), NOT_A_LOG_BYTES / BYTES_PER_MEGABYTE);
+            print_diagnostic("%s is not a KELDA log: no header or log line in its first %lld MB", path.c_str(),
+                             NOT_A_LOG_BYTES / BYTES_PER_MEGABYTE);
             return false;
         }
         report_unreadable(path, reading);
@@ -41,7 +42,7 @@ bool read_logs(const std::vector<std::string>& paths, const sample_taker& take) 
     finish_segments(segments, take);
     if (!any_record) {
         const std::string named = paths.size() == 1 ? paths[0] : "the logs";
-        std::fprintf(stderr, "kelda-log: %s hold%s no log lines\n", named.c_str(), paths.size() == 1 ? "s" : "");
+        print_diagnostic("%s hold%s no log lines", named.c_str(), paths.size() == 1 ? "s" : "");
     }
     return any_record;
 }

@@ -9,18 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-static const int FAILURE_STATUS = 1;
-
-int run_plot(const command_line& options) {
+exit_status run_plot(const plot_options& options) {
     plot_lines plot;
     plot.totals_drawn = options.totals;
     if (!read_logs({options.log_path}, [&](const series_sample& sample) { add_plot_sample(plot, sample); }))
-        return FAILURE_STATUS;
+        return exit_status::failure;
     // Replaced whole, so a browser reloading it never shows half a picture.
     if (!replace_file(options.svg_path, svg_plot(plot))) {
-        std::fprintf(stderr, "kelda-log: can't write %s: %s\n", options.svg_path.c_str(), std::strerror(errno));
-        return FAILURE_STATUS;
+        print_diagnostic("can't write %s: %s", options.svg_path.c_str(), std::strerror(errno));
+        return exit_status::failure;
     }
     std::printf("%s\n", options.svg_path.c_str());
-    return 0;
+    return exit_status::ok;
 }

@@ -15,8 +15,6 @@
 namespace fs = std::filesystem;
 using steady = std::chrono::steady_clock;
 
-static const int FAILURE_STATUS = 1;
-
 // What the run has told the user so far.
 struct record_state {
     log_file log;
@@ -55,20 +53,20 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
     return true;
 }
 
-static void publish_metrics(const command_line& options, const std::vector<process_record>& records) {
+static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
     if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
-        std::fprintf(stderr, "kelda-log: can't write %s: %s\n", options.prometheus_path.c_str(), std::strerror(errno));
+        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
 }
 
-static void tell_unmatched_names(const command_line& options, record_state& state) {
+static void tell_unmatched_names(const record_options& options, record_state& state) {
     for (size_t k = 0; k < options.process_names.size(); ++k) {
         if (state.matched[k])
             continue;
         for (const process_record& record : state.records)
             state.matched[k] = state.matched[k] || process_name_matches(record.name, options.process_names[k].c_str());
         if (!state.matched[k] && !state.told[k]) {
-            std::fprintf(stderr, "kelda-log: no process named \"%s\" is running yet; recording goes on\n",
-                         options.process_names[k].c_str());
+            print_diagnostic("no process named \"%s\" is running yet; recording goes on",
+                             options.process_names[k].c_str());
             state.told[k] = true;
         }
     }
@@ -76,7 +74,7 @@ static void tell_unmatched_names(const command_line& options, record_state& stat
 
 // The log's write scans, also when the file cannot take the lines; without a
 // log the tick scans by itself.
-static void record_tick(const command_line& options, record_state& state) {
+static void record_tick(const record_options& options, record_state& state) {
     const typed_names wanted(options.process_names);
     if (options.log_path.empty()) {
         state.records.clear();
@@ -89,12 +87,11 @@ static void record_tick(const command_line& options, record_state& state) {
         publish_metrics(options, state.records);
 }
 
-int run_record(const command_line& options) {
+exit_status run_record(const record_options& options) {
     std::string problem;
     if (!options.prometheus_path.empty() && !metrics_folder_takes_files(options.prometheus_path, problem)) {
-        std::fprintf(stderr, "kelda-log: can't write metrics to %s: %s\n", options.prometheus_path.c_str(),
-                     problem.c_str());
-        return FAILURE_STATUS;
+        print_diagnostic("can't write metrics to %s: %s", options.prometheus_path.c_str(), problem.c_str());
+        return exit_status::failure;
     }
     record_state state{log_file{options.log_path},
                        {},
@@ -106,7 +103,7 @@ int run_record(const command_line& options) {
     for (long tick = 1;; ++tick) {
         record_tick(options, state);
         if (tick == options.tick_count)
-            return 0;
+            return exit_status::ok;
         // Measured from when this tick was due, so the period does not
         // drift; a tick that outlasted the interval starts it anew.
         const steady::time_point now = steady::now();
@@ -114,6 +111,6 @@ int run_record(const command_line& options) {
         if (due <= now)
             due = now + interval;
         if (wait_for_stop_request(std::chrono::duration<double>(due - now).count()))
-            return 0;
+            return exit_status::ok;
     }
 }

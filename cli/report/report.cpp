@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <map>
 
-static const int FAILURE_STATUS = 1;
-
 // Each name's total, then its processes, names in order of first sight.
 static std::vector<report_row> rows_of(const std::vector<series_summary>& summaries) {
     std::map<std::string, std::vector<const series_summary*>> processes;
@@ -37,7 +35,7 @@ static bool grows_faster_than(const growth_fit& fit, double kilobytes_per_hour) 
            fit.r_squared >= MIN_GROWTH_R_SQUARED && fit.kilobytes_per_hour > kilobytes_per_hour;
 }
 
-static bool report_crossings(const command_line& options, const std::vector<report_row>& rows) {
+static bool report_crossings(const report_options& options, const std::vector<report_row>& rows) {
     bool crossed = false;
     for (const report_row& row : rows) {
         const series_summary& summary = *row.summary;
@@ -45,23 +43,23 @@ static bool report_crossings(const command_line& options, const std::vector<repo
             continue;
         const std::string name = visible_text(summary.name);
         if (options.fail_over_kilobytes && summary.peak_kilobytes > *options.fail_over_kilobytes) {
-            std::fprintf(stderr, "kelda-log: %s: peak %s is over --fail-over %s\n", name.c_str(),
-                         human_size(double(summary.peak_kilobytes)).c_str(),
-                         human_size(double(*options.fail_over_kilobytes)).c_str());
+            print_diagnostic("%s: peak %s is over --fail-over %s", name.c_str(),
+                             human_size(double(summary.peak_kilobytes)).c_str(),
+                             human_size(double(*options.fail_over_kilobytes)).c_str());
             crossed = true;
         }
         if (options.fail_growth_kilobytes_per_hour &&
             grows_faster_than(row.fit, *options.fail_growth_kilobytes_per_hour)) {
-            std::fprintf(stderr, "kelda-log: %s: growth %s (r² %.3f) is over --fail-growth %s\n", name.c_str(),
-                         human_rate(row.fit.kilobytes_per_hour).c_str(), row.fit.r_squared,
-                         (human_size(*options.fail_growth_kilobytes_per_hour) + "/h").c_str());
+            print_diagnostic("%s: growth %s (r² %.3f) is over --fail-growth %s", name.c_str(),
+                             human_rate(row.fit.kilobytes_per_hour).c_str(), row.fit.r_squared,
+                             (human_size(*options.fail_growth_kilobytes_per_hour) + "/h").c_str());
             crossed = true;
         }
     }
     return crossed;
 }
 
-static void explain_too_little_data(const command_line& options, const std::vector<report_row>& rows) {
+static void explain_too_little_data(const report_options& options, const std::vector<report_row>& rows) {
     for (const report_row& row : rows) {
         if (row.verdict == growth_verdict::too_little_data) {
             std::printf("\ntoo little data: fewer than %ld samples after the warm-up of %s at the start of each "
@@ -72,18 +70,18 @@ static void explain_too_little_data(const command_line& options, const std::vect
     }
 }
 
-int run_report(const command_line& options) {
+exit_status run_report(const report_options& options) {
     std::vector<series_summary> summaries;
     if (!read_logs(options.log_paths,
                    [&](const series_sample& sample) { summarize_sample(summaries, sample, options.warm_up_seconds); }))
-        return FAILURE_STATUS;
+        return exit_status::failure;
     const std::vector<report_row> rows = rows_of(summaries);
-    if (options.tsv) {
-        std::fputs(report_tsv(rows).c_str(), stdout);
+    if (options.tab_separated) {
+        std::fputs(report_tab_separated(rows).c_str(), stdout);
     } else {
         std::fputs(report_table(rows).c_str(), stdout);
         explain_too_little_data(options, rows);
     }
     std::fflush(stdout);
-    return report_crossings(options, rows) ? LIMIT_CROSSED_STATUS : 0;
+    return report_crossings(options, rows) ? exit_status::limit_crossed : exit_status::ok;
 }

@@ -15,8 +15,8 @@ static const char UNDEFINED[] = "-";
 static const char TOTAL_PID[] = "total";
 static const char* const TABLE_TITLES[] = {"name", "pid",  "runs",   "first seen", "last seen", "first",
                                            "last", "peak", "growth", "r²",         "fitted",    "verdict"};
-static const char TSV_HEADER[] = "name\tpid\truns\tfirst_seen\tlast_seen\tfirst_kb\tlast_kb\tpeak_kb\t"
-                                 "growth_kb_per_hour\tr_squared\tfitted_samples\tverdict\n";
+static const char TAB_SEPARATED_HEADER[] = "name\tpid\truns\tfirst_seen\tlast_seen\tfirst_kb\tlast_kb\tpeak_kb\t"
+                                           "growth_kb_per_hour\tr_squared\tfitted_samples\tverdict\n";
 // Numbers line up on the right, words on the left.
 static const bool RIGHT_ALIGNED[] = {false, false, true, false, false, true, true, true, true, true, true, false};
 static const size_t COLUMN_COUNT = sizeof TABLE_TITLES / sizeof TABLE_TITLES[0];
@@ -113,8 +113,8 @@ std::string report_table(const std::vector<report_row>& rows) {
     return text;
 }
 
-std::string report_tsv(const std::vector<report_row>& rows) {
-    std::string text = TSV_HEADER;
+std::string report_tab_separated(const std::vector<report_row>& rows) {
+    std::string text = TAB_SEPARATED_HEADER;
     for (const report_row& row : rows) {
         const series_summary& summary = *row.summary;
         const bool fitted = has_fit(row.fit);

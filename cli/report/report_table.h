@@ -27,4 +27,4 @@ constexpr size_t NAME_COLUMN_LIMIT = 32;
 std::string report_table(const std::vector<report_row>& rows);
 // A header line, then a row a line; names as the log holds them, sizes in
 // kilobytes, an empty field where a figure is undefined.
-std::string report_tsv(const std::vector<report_row>& rows);
+std::string report_tab_separated(const std::vector<report_row>& rows);

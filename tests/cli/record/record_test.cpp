@@ -32,7 +32,6 @@ protected:
         char pattern[] = "/tmp/kelda-log-record-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        options.command = command_kind::record;
         options.process_names = {"calc.exe"};
         options.tick_count = 3;
         options.log_path = (folder / "out.log").string();
@@ -60,14 +59,14 @@ protected:
     }
 
     fs::path folder;
-    command_line options;
+    record_options options;
 };
 
 class RecordFormats : public Record, public testing::WithParamInterface<log_format> {};
 
 TEST_P(RecordFormats, WritesTheWindowProgramsBytesForTheSameTable) {
     options.format = GetParam();
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     const std::string recorded = file_bytes(options.log_path);
     EXPECT_EQ(without_times(recorded), without_times(window_program_log(3, GetParam())));
     EXPECT_NE(recorded.find("calc.exe"), std::string::npos);
@@ -82,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Record, RecordFormats, testing::Values(log_format::tabl
 
 TEST_F(Record, HoldsStopRequestsAndWaitsTheIntervalBetweenTicksOnly) {
     options.interval_seconds = 7;
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     EXPECT_TRUE(fake_stop_requests_held());
     ASSERT_EQ(fake_waits().size(), 2u);  // none after the last tick
     // The fake's waits take no time, so only the first is the whole interval.
@@ -93,7 +92,7 @@ TEST_F(Record, HoldsStopRequestsAndWaitsTheIntervalBetweenTicksOnly) {
 TEST_F(Record, StopRequestEndsAfterTheTickInProgress) {
     options.tick_count = 0;  // until stopped
     fake_request_stop_at_wait(2);
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     EXPECT_EQ(fake_waits().size(), 2u);
     EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(2, log_format::table)));
 }
@@ -101,7 +100,7 @@ TEST_F(Record, StopRequestEndsAfterTheTickInProgress) {
 TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
     options.log_path = (folder / "missing" / "out.log").string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(report, std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT + "\n" + LOG_ERROR_TEXT + "\n");
     EXPECT_EQ(fake_waits().size(), 2u);
@@ -110,7 +109,7 @@ TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
 TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatch) {
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 1;
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     EXPECT_EQ(file_bytes(options.prometheus_path),
               "# HELP kelda_memory_load_percent Physical memory in use, in percent of the total.\n"
               "# TYPE kelda_memory_load_percent gauge\n"
@@ -138,7 +137,7 @@ TEST_F(Record, MetricsWithoutALogScanOnceATickAndWriteNoLog) {
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 2;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     (void)testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(fake_calls().begin(), fake_calls().end(), "EnumProcesses"), 2);
     const std::vector<fs::path> left(fs::directory_iterator(folder), fs::directory_iterator{});
@@ -154,7 +153,7 @@ TEST_F(Record, MetricsWithoutALogScanOnceATickAndWriteNoLog) {
 TEST_F(Record, SeveralNamesShareTheFileInProcessListOrder) {
     options.process_names = {"notepad.exe", "CALC.exe", "calc.exe"};
     options.tick_count = 1;
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     const std::string log = file_bytes(options.log_path);
     const size_t calc = log.find("  calc.exe  ");
     const size_t notepad = log.find("  notepad.exe  ");
@@ -170,7 +169,7 @@ TEST_F(Record, NameThatMatchesNothingIsToldOnce) {
     options.process_names = {"calc.exe", "absent.exe", "late.exe"};
     options.tick_count = 3;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "kelda-log: no process named \"absent.exe\" is running yet; recording goes on\n"
               "kelda-log: no process named \"late.exe\" is running yet; recording goes on\n");
@@ -194,7 +193,7 @@ TEST_P(MetricsFolder, ThatCannotTakeTheFileIsRefusedAtStart) {
     std::ofstream(folder / "plain-file") << "x";
     options.prometheus_path = (folder / GetParam().metrics_path).string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), 1);
+    EXPECT_EQ(run_record(options), exit_status::failure);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "kelda-log: can't write metrics to " + options.prometheus_path + ": " +
                         std::regex_replace(GetParam().problem, std::regex("FOLDER"), folder.string()) + "\n");
@@ -213,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Record, MetricsFolder, testing::ValuesIn(FOLDER_CASES),
 TEST_F(Record, MetricsFolderCheckLeavesNothingBehind) {
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 1;
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     std::vector<std::string> left;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
@@ -231,7 +230,7 @@ TEST_P(RecordMetricNames, AreTakenWholeAndEscaped) {
     options.format = GetParam();
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 1;
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     const std::string metrics = file_bytes(options.prometheus_path);
     EXPECT_NE(metrics.find("{name=\"my \\\"quoted\\\" tool\\\\  42  with a long name\",pid=\"9\"} 8192\n"),
               std::string::npos)
@@ -246,7 +245,7 @@ TEST_F(Record, MetricsKeepTheProcessesWhenTheLogCannotBeWritten) {
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(LOG_ERROR_TEXT) + "\n");
     const std::string metrics = file_bytes(options.prometheus_path);
     EXPECT_NE(metrics.find("{name=\"calc.exe\",pid=\"300\"} 2097152\n"), std::string::npos) << metrics;
@@ -259,7 +258,7 @@ TEST_F(Record, UnwritableMetricsFileIsReportedAndTheLogGoesOn) {
     options.prometheus_path = (folder / "kelda.prom").string();
     fs::create_directories(folder / "kelda.prom" / "in-the-way");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), 0);
+    EXPECT_EQ(run_record(options), exit_status::ok);
     const std::string report = testing::internal::GetCapturedStderr();
     const std::string failure = "kelda-log: can't write " + options.prometheus_path + ": ";
     size_t count = 0;

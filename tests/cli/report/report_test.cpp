@@ -97,7 +97,7 @@ TEST(ReportTable, LinesUpItsColumnsAndKeepsTheNamesForScripts) {
               "0.999     180  growing\n"
               "My Tool  4242      1  2026-12-12 10:00:00  2026-12-12 10:00:20  2.0 MB   900 KB   2.0 MB           -  "
               "    -       0  too little data\n");
-    EXPECT_EQ(report_tsv(rows),
+    EXPECT_EQ(report_tab_separated(rows),
               "name\tpid\truns\tfirst_seen\tlast_seen\tfirst_kb\tlast_kb\tpeak_kb\tgrowth_kb_per_hour\tr_squared\t"
               "fitted_samples\tverdict\n"
               "My Tool\ttotal\t2\t2026-12-12 10:00:00\t2026-12-12 11:00:00\t2048\t63488\t65536\t61440.0\t0.9987\t180\t"
@@ -112,7 +112,7 @@ TEST(ReportTable, ShowsWhatANameWouldHideAndKeepsItsBytesForScripts) {
     const std::vector<report_row> rows = {{&total, {0, 0, 0, 0, 0}, growth_verdict::too_little_data}};
     EXPECT_NE(report_table(rows).find("evil<U+202E>txt.exe<U+001B>[2J  total"), std::string::npos)
         << report_table(rows);
-    EXPECT_NE(report_tsv(rows).find("\nevil\xE2\x80\xAEtxt.exe\x1B[2J\ttotal\t"), std::string::npos);
+    EXPECT_NE(report_tab_separated(rows).find("\nevil\xE2\x80\xAEtxt.exe\x1B[2J\ttotal\t"), std::string::npos);
 }
 
 // A log of a growing and a steady name, the exit status for each limit.
@@ -133,28 +133,27 @@ protected:
                           k / 3, k % 3 * 20, 5000 + 100 * k, k / 3, k % 3 * 20);
             log << line;
         }
-        options.command = command_kind::report;
         options.log_paths = {(folder / "kelda.log").string()};
         options.warm_up_seconds = 0;
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    int run(std::string& out, std::string& err) {
+    exit_status run(std::string& out, std::string& err) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int status = run_report(options);
+        const exit_status status = run_report(options);
         out = testing::internal::GetCapturedStdout();
         err = testing::internal::GetCapturedStderr();
         return status;
     }
 
     fs::path folder;
-    command_line options;
+    report_options options;
 };
 
 TEST_F(Report, JudgesEachNameAndExitsZeroWithoutLimits) {
     std::string out, err;
-    EXPECT_EQ(run(out, err), 0);
+    EXPECT_EQ(run(out, err), exit_status::ok);
     EXPECT_NE(out.find("leaky  total     1"), std::string::npos) << out;
     EXPECT_NE(out.find("+17.6 MB/h  1.000      60  growing\n"), std::string::npos) << out;
     EXPECT_NE(out.find("+0 KB/h      -      60  steady\n"), std::string::npos) << out;
@@ -165,7 +164,7 @@ struct limit_case {
     const char* title;
     const char* over;    // --fail-over in kilobytes, or null
     const char* growth;  // --fail-growth in kilobytes an hour, or null
-    int status;
+    exit_status status;
     const char* said;
 };
 
@@ -186,15 +185,15 @@ TEST_P(ReportLimits, NameWhatCrossedThem) {
 }
 
 const limit_case LIMIT_CASES[] = {
-    {"GrowthBelowTheLimit", nullptr, "20480", 0, ""},
-    {"GrowthAboveTheLimit", nullptr, "10240", LIMIT_CROSSED_STATUS,
+    {"GrowthBelowTheLimit", nullptr, "20480", exit_status::ok, ""},
+    {"GrowthAboveTheLimit", nullptr, "10240", exit_status::limit_crossed,
      "kelda-log: leaky: growth +17.6 MB/h (r² 1.000) is over --fail-growth 10.0 MB/h\n"},
-    {"SteadyNameNeverCrossesAGrowthLimit", nullptr, "0", LIMIT_CROSSED_STATUS,
+    {"SteadyNameNeverCrossesAGrowthLimit", nullptr, "0", exit_status::limit_crossed,
      "kelda-log: leaky: growth +17.6 MB/h (r² 1.000) is over --fail-growth 0 KB/h\n"},
-    {"PeakOverTheLimit", "3072", nullptr, LIMIT_CROSSED_STATUS,
+    {"PeakOverTheLimit", "3072", nullptr, exit_status::limit_crossed,
      "kelda-log: leaky: peak 10.6 MB is over --fail-over 3.0 MB\nkelda-log: flat: peak 3.9 MB is over --fail-over "
      "3.0 MB\n"},
-    {"PeakAtTheLimit", "10900", nullptr, 0, ""},
+    {"PeakAtTheLimit", "10900", nullptr, exit_status::ok, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Report, ReportLimits, testing::ValuesIn(LIMIT_CASES),
@@ -203,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Report, ReportLimits, testing::ValuesIn(LIMIT_CASES),
 TEST_F(Report, UnreadableLogIsStatusOne) {
     options.log_paths.push_back((folder / "missing.log").string());
     std::string out, err;
-    EXPECT_EQ(run(out, err), 1);
+    EXPECT_EQ(run(out, err), exit_status::failure);
     EXPECT_NE(err.find("can't read " + (folder / "missing.log").string() + ": No such file or directory"),
               std::string::npos)
         << err;
