@@ -1,6 +1,7 @@
 // The log file: one header per run, then each tick's lines.
 #pragma once
 
+#include "platform/size_units.h"
 #include "proclog/log_format.h"
 #include "proclog/process_record.h"
 #include "proclog/process_scan.h"
@@ -17,7 +18,7 @@ extern const char LOG_ERROR_TEXT[];
 // The lines of failed ticks are kept for the file up to this many bytes, some
 // 64,000 table lines (18 hours of one process at one tick a second); past it
 // the oldest ticks are dropped whole, and the newest is always kept.
-constexpr size_t UNWRITTEN_LINES_LIMIT = 4 * 1024 * 1024;
+constexpr size_t UNWRITTEN_LINES_LIMIT = 4 * BYTES_PER_MEGABYTE;
 // How long a tick waits for another writer of the same file (the other
 // program, or a second recorder) to finish its tick before it gives up.
 constexpr double LOG_LOCK_WAIT_SECONDS = 2.0;

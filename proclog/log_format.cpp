@@ -1,5 +1,7 @@
 #include "proclog/log_format.h"
 
+#include "platform/size_units.h"
+
 #include "kelda_version.h"
 
 #include <charconv>
@@ -37,7 +39,7 @@ size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const
         shown_name[length] = is_control_byte(record.name[length]) ? CONTROL_REPLACEMENT : record.name[length];
     shown_name[length] = '\0';
     const unsigned id = record.pid;
-    const unsigned long long kilobytes = record.working_set_bytes >> BYTES_PER_KILOBYTE_SHIFT;
+    const unsigned long long kilobytes = record.working_set_bytes / BYTES_PER_KILOBYTE;
     const int written = format == log_format::tab_separated
                             ? std::snprintf(line, sizeof line, TAB_LINE_FORMAT, timestamp, shown_name, id, kilobytes)
                             : std::snprintf(line, sizeof line, TABLE_LINE_FORMAT, timestamp, NAME_COLUMN_WIDTH,

@@ -26,9 +26,6 @@ constexpr int COLUMN_GAP_LENGTH = 2;
 constexpr int NAME_COLUMN_WIDTH = 24;
 constexpr int PID_COLUMN_WIDTH = 10;
 
-// The memory size is the working set in whole kilobytes.
-constexpr int BYTES_PER_KILOBYTE_SHIFT = 10;
-
 // Room for the longest line: the table format with a 259-character name, a
 // 10-digit process id, a 20-digit size, its CR LF and a terminator.
 constexpr int MAX_PROCESS_ID_DIGITS = 10;
@@ -38,7 +35,8 @@ constexpr int LOG_LINE_SIZE = TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH + (PROCESS_NA
 
 // Forms the record's line with its time stamp `timestamp` into `line` and
 // returns its length. The name is shown as it is, except that its control
-// bytes appear as '?', so that no name can break a line or a field.
+// bytes appear as '?', so that no name can break a line or a field. The
+// memory size is the working set in whole kilobytes.
 size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
                        log_format format);
 // Appends a line for each record, in their order.

@@ -7,7 +7,7 @@
 // Longer than the longest line the log can hold: anything beyond is not
 // kept, and the line is unreadable.
 static const size_t LONGEST_LINE = LOG_LINE_SIZE;
-static const size_t READ_SIZE = 64 * 1024;
+static const size_t READ_SIZE = 64 * BYTES_PER_KILOBYTE;
 
 static void count_unreadable(log_reading& reading, long line_number) {
     if (reading.unreadable_lines++ == 0)

@@ -2,6 +2,7 @@
 // stream, so that memory does not grow with the file.
 #pragma once
 
+#include "platform/size_units.h"
 #include "proclog/log_format.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 // A file that holds neither a header nor a log line in this many first bytes
 // is no log (a device that never ends, a binary file) and is read no
 // further.
-constexpr long long NOT_A_LOG_BYTES = 1 << 20;
+constexpr long long NOT_A_LOG_BYTES = static_cast<long long>(BYTES_PER_MEGABYTE);
 
 // What reading a log found besides its headers and records.
 struct log_reading {

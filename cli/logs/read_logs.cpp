@@ -1,11 +1,10 @@
 #include "cli/logs/read_logs.h"
 
 #include "cli/text/diagnostic.h"
+#include "platform/size_units.h"
 
 #include <cerrno>
 #include <cstring>
-
-static const long long BYTES_PER_MEGABYTE = 1024 * 1024;
 
 static void report_unreadable(const std::string& path, const log_reading& reading) {
     if (reading.unreadable_lines == 0)
@@ -34,7 +33,7 @@ bool read_logs(const std::vector<std::string>& paths, const sample_taker& take) 
         }
         if (reading.not_a_log) {
             print_diagnostic("%s is not a KELDA log: no header or log line in its first %lld MB", path.c_str(),
-                             NOT_A_LOG_BYTES / BYTES_PER_MEGABYTE);
+                             NOT_A_LOG_BYTES / static_cast<long long>(BYTES_PER_MEGABYTE));
             return false;
         }
         report_unreadable(path, reading);

@@ -1,15 +1,13 @@
 #include "cli/plot/svg_plot.h"
 
 #include "cli/plot/time_ticks.h"
+#include "cli/text/quantity.h"
 #include "cli/text/text_escape.h"
 #include "proclog/log_time.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-static const uint64_t KILOBYTES_PER_MEGABYTE = 1024;
-static const uint64_t KILOBYTES_PER_GIGABYTE = 1024 * 1024;
 
 static const int WIDTH = 960;
 static const int PLOT_LEFT = 90;
@@ -29,16 +27,8 @@ static const char TOTAL_DASHES[] = "6 3";
 // Colours that stay apart from each other on white and for most colour-blind eyes.
 static const char* const SERIES_COLOURS[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                              "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
-static const int LABEL_SIZE = 64;
+static const int TITLE_TIME_BUFFER_SIZE = 64;
 static const int NUMBER_SIZE = 32;
-
-size_unit size_unit_for(uint64_t largest_kilobytes) {
-    if (largest_kilobytes >= KILOBYTES_PER_GIGABYTE)
-        return {"GB", KILOBYTES_PER_GIGABYTE};
-    if (largest_kilobytes >= KILOBYTES_PER_MEGABYTE)
-        return {"MB", KILOBYTES_PER_MEGABYTE};
-    return {"KB", 1};
-}
 
 static std::string number(double value, int decimals) {
     char text[NUMBER_SIZE];
@@ -167,7 +157,8 @@ static std::string legend(const plot_lines& plot) {
 }
 
 static plot_frame frame_for(const plot_lines& plot) {
-    plot_frame frame{plot.earliest, plot.latest, plot.earliest, plot.latest, size_unit_for(plot.largest), 0.0, 0.0};
+    plot_frame frame{plot.earliest, plot.latest, plot.earliest, plot.latest, size_unit_for(double(plot.largest)),
+                     0.0,           0.0};
     if (frame.first_second == frame.last_second) {
         frame.first_second -= SINGLE_MOMENT_HALF_SPAN;
         frame.last_second += SINGLE_MOMENT_HALF_SPAN;
@@ -184,8 +175,8 @@ std::string svg_plot(const plot_lines& plot) {
     const plot_frame frame = frame_for(plot);
     const int height = std::max<int>(PLOT_TOP + PLOT_HEIGHT + BOTTOM_MARGIN,
                                      PLOT_TOP + static_cast<int>(plot.lines.size()) * LEGEND_ROW + LEGEND_ROW);
-    char first[LABEL_SIZE];
-    char last[LABEL_SIZE];
+    char first[TITLE_TIME_BUFFER_SIZE];
+    char last[TITLE_TIME_BUFFER_SIZE];
     format_local_seconds(frame.earliest_record, TIMESTAMP_FORMAT, first, sizeof first);
     format_local_seconds(frame.latest_record, TIMESTAMP_FORMAT, last, sizeof last);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

@@ -31,7 +31,7 @@ static const chrono::year_month JANUARY_OF_YEAR_ZERO = chrono::year(0) / chrono:
 // Weeks are marked on Mondays, the first of them after 1970-01-01.
 static const long long DAYS_TO_FIRST_MONDAY = (chrono::Monday - chrono::weekday(chrono::local_days())).count();
 static const long long DAYS_PER_WEEK = chrono::weeks(1) / chrono::days(1);
-static const int LABEL_SIZE = 32;
+static const int TICK_LABEL_BUFFER_SIZE = 32;
 
 static long long rough_seconds(const time_step& step) {
     switch (step.unit) {
@@ -130,7 +130,7 @@ std::vector<time_tick> time_ticks(long long first, long long last) {
     // the same.
     for (long long mark = first_mark(step, first); mark <= last && ticks.size() <= MOST_TIME_TICKS;
          mark = next_mark(step, mark)) {
-        char label[LABEL_SIZE];
+        char label[TICK_LABEL_BUFFER_SIZE];
         format_local_seconds(mark, format, label, sizeof label);
         ticks.push_back({mark, label});
     }

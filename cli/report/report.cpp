@@ -3,6 +3,7 @@
 #include "cli/logs/read_logs.h"
 #include "cli/report/report_table.h"
 #include "cli/report/series_summary.h"
+#include "cli/text/quantity.h"
 #include "cli/text/text_escape.h"
 
 #include <cmath>

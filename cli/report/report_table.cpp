@@ -1,5 +1,6 @@
 #include "cli/report/report_table.h"
 
+#include "cli/text/quantity.h"
 #include "cli/text/text_escape.h"
 #include "proclog/log_time.h"
 
@@ -7,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-static const double KILOBYTES_PER_MEGABYTE = 1024;
-static const double KILOBYTES_PER_GIGABYTE = 1024 * 1024;
 static const int FIELD_SIZE = 64;
 static const char COLUMN_GAP[] = "  ";
 static const char UNDEFINED[] = "-";
@@ -25,29 +24,6 @@ static std::string formatted(const char* format, double value) {
     char text[FIELD_SIZE];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-std::string human_size(double kilobytes) {
-    const double size = std::fabs(kilobytes);
-    if (size >= KILOBYTES_PER_GIGABYTE)
-        return formatted("%.2f GB", kilobytes / KILOBYTES_PER_GIGABYTE);
-    if (size >= KILOBYTES_PER_MEGABYTE)
-        return formatted("%.1f MB", kilobytes / KILOBYTES_PER_MEGABYTE);
-    return formatted("%.0f KB", kilobytes);
-}
-
-std::string human_rate(double kilobytes_per_hour) {
-    return (kilobytes_per_hour >= 0 ? "+" : "") + human_size(kilobytes_per_hour) + "/h";
-}
-
-std::string human_duration(long long seconds) {
-    if (seconds < SECONDS_PER_MINUTE || seconds % SECONDS_PER_MINUTE != 0)
-        return std::to_string(seconds) + " s";
-    const long long hours = seconds / SECONDS_PER_HOUR;
-    const long long minutes = seconds % SECONDS_PER_HOUR / SECONDS_PER_MINUTE;
-    if (hours == 0)
-        return std::to_string(minutes) + " min";
-    return std::to_string(hours) + " h" + (minutes ? " " + std::to_string(minutes) + " min" : "");
 }
 
 static std::string time_text(long long local_seconds) {

@@ -14,13 +14,6 @@ struct report_row {
     growth_verdict verdict;
 };
 
-// "512 KB", "12.3 MB", "1.25 GB": the unit in which the size is at least 1.
-std::string human_size(double kilobytes);
-// "+12.3 MB/h", "-512 KB/h".
-std::string human_rate(double kilobytes_per_hour);
-// "45 s", "5 min", "2 h", "1 h 30 min".
-std::string human_duration(long long seconds);
-
 // Columns padded to their widest entry; names shown with visible escapes,
 // and a name longer than NAME_COLUMN_LIMIT pushes the rest of its row right.
 constexpr size_t NAME_COLUMN_LIMIT = 32;

@@ -1,9 +1,11 @@
 #include "cli/text/quantity.h"
 
+#include "platform/size_units.h"
 #include "proclog/log_time.h"
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +14,6 @@ struct unit {
     double scale;
 };
 
-static const double BYTES_PER_KILOBYTE = 1024;
 static const unit DURATION_UNITS[] = {
     {"", 1},
     {"s", 1},
@@ -28,15 +29,15 @@ static const unit SIZE_UNITS[] = {
     {"k", 1},
     {"kb", 1},
     {"kib", 1},
-    {"m", BYTES_PER_KILOBYTE},
-    {"mb", BYTES_PER_KILOBYTE},
-    {"mib", BYTES_PER_KILOBYTE},
-    {"g", BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE},
-    {"gb", BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE},
-    {"gib", BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE},
-    {"t", BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE},
-    {"tb", BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE},
-    {"tib", BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE* BYTES_PER_KILOBYTE},
+    {"m", KILOBYTES_PER_MEGABYTE},
+    {"mb", KILOBYTES_PER_MEGABYTE},
+    {"mib", KILOBYTES_PER_MEGABYTE},
+    {"g", KILOBYTES_PER_GIGABYTE},
+    {"gb", KILOBYTES_PER_GIGABYTE},
+    {"gib", KILOBYTES_PER_GIGABYTE},
+    {"t", KILOBYTES_PER_TERABYTE},
+    {"tb", KILOBYTES_PER_TERABYTE},
+    {"tib", KILOBYTES_PER_TERABYTE},
 };
 // Per what the rate is counted: a unit of time, without a number.
 static const unit RATE_UNITS[] = {
@@ -113,4 +114,41 @@ bool read_rate(const std::string& text, double& kilobytes_per_hour) {
         return false;
     kilobytes_per_hour = kilobytes * scale;
     return std::isfinite(kilobytes_per_hour);
+}
+
+// Shown in the largest unit that keeps the size at least 1, with fewer
+// decimals in the smaller units, where they matter less.
+static const size_unit SHOWN_SIZE_UNITS[] = {
+    {"GB", KILOBYTES_PER_GIGABYTE, 2},
+    {"MB", KILOBYTES_PER_MEGABYTE, 1},
+    {"KB", 1, 0},
+};
+static const int SHOWN_SIZE_BUFFER_SIZE = 64;
+
+size_unit size_unit_for(double kilobytes) {
+    for (const size_unit& unit : SHOWN_SIZE_UNITS)
+        if (kilobytes >= double(unit.kilobytes))
+            return unit;
+    return SHOWN_SIZE_UNITS[sizeof SHOWN_SIZE_UNITS / sizeof SHOWN_SIZE_UNITS[0] - 1];
+}
+
+std::string human_size(double kilobytes) {
+    const size_unit unit = size_unit_for(std::fabs(kilobytes));
+    char text[SHOWN_SIZE_BUFFER_SIZE];
+    std::snprintf(text, sizeof text, "%.*f %s", unit.decimals, kilobytes / double(unit.kilobytes), unit.name);
+    return text;
+}
+
+std::string human_rate(double kilobytes_per_hour) {
+    return (kilobytes_per_hour >= 0 ? "+" : "") + human_size(kilobytes_per_hour) + "/h";
+}
+
+std::string human_duration(long long seconds) {
+    if (seconds < SECONDS_PER_MINUTE || seconds % SECONDS_PER_MINUTE != 0)
+        return std::to_string(seconds) + " s";
+    const long long hours = seconds / SECONDS_PER_HOUR;
+    const long long minutes = seconds % SECONDS_PER_HOUR / SECONDS_PER_MINUTE;
+    if (hours == 0)
+        return std::to_string(minutes) + " min";
+    return std::to_string(hours) + " h" + (minutes ? " " + std::to_string(minutes) + " min" : "");
 }

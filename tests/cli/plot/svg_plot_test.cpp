@@ -7,27 +7,6 @@
 
 namespace {
 
-struct unit_case {
-    uint64_t largest_kilobytes;
-    const char* unit;
-};
-
-void PrintTo(const unit_case& c, std::ostream* out) {
-    *out << c.largest_kilobytes << " kB";
-}
-
-class SizeUnits : public testing::TestWithParam<unit_case> {};
-
-TEST_P(SizeUnits, AreTheLargestInWhichTheBiggestSizeIsAtLeastOne) {
-    EXPECT_STREQ(size_unit_for(GetParam().largest_kilobytes).name, GetParam().unit);
-}
-
-const unit_case UNIT_CASES[] = {
-    {0, "KB"}, {1023, "KB"}, {1024, "MB"}, {1024 * 1024 - 1, "MB"}, {1024 * 1024, "GB"}, {UINT64_MAX, "GB"},
-};
-
-INSTANTIATE_TEST_SUITE_P(SvgPlot, SizeUnits, testing::ValuesIn(UNIT_CASES));
-
 size_t count_of(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))

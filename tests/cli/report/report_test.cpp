@@ -18,26 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct human_case {
-    std::string shown;
-    std::string expected;
-};
-
-class HumanFigures : public testing::TestWithParam<human_case> {};
-
-TEST_P(HumanFigures, ReadAsPeopleWriteThem) {
-    EXPECT_EQ(GetParam().shown, GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ReportTable, HumanFigures,
-    testing::Values(human_case{human_size(0), "0 KB"}, human_case{human_size(1023), "1023 KB"},
-                    human_case{human_size(1024), "1.0 MB"}, human_case{human_size(1536 * 1024), "1.50 GB"},
-                    human_case{human_rate(61440), "+60.0 MB/h"}, human_case{human_rate(-512), "-512 KB/h"},
-                    human_case{human_rate(0), "+0 KB/h"}, human_case{human_duration(45), "45 s"},
-                    human_case{human_duration(300), "5 min"}, human_case{human_duration(5400), "1 h 30 min"},
-                    human_case{human_duration(7200), "2 h"}, human_case{human_duration(90), "90 s"}));
-
 const long long BASE = 1797069600;  // 2026-12-12 10:00:00
 const std::string NAME = "app";
 

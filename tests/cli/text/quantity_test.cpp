@@ -1,8 +1,9 @@
-// Durations, sizes and rates as typed.
+// Durations, sizes and rates as typed, and as shown.
 #include "cli/text/quantity.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -78,5 +79,46 @@ const quantity_case QUANTITY_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Quantity, Quantities, testing::ValuesIn(QUANTITY_CASES),
                          [](const testing::TestParamInfo<quantity_case>& info) { return info.param.title; });
+
+struct unit_case {
+    uint64_t largest_kilobytes;
+    const char* unit;
+};
+
+void PrintTo(const unit_case& c, std::ostream* out) {
+    *out << c.largest_kilobytes << " kB";
+}
+
+class SizeUnits : public testing::TestWithParam<unit_case> {};
+
+TEST_P(SizeUnits, AreTheLargestInWhichTheBiggestSizeIsAtLeastOne) {
+    EXPECT_STREQ(size_unit_for(GetParam().largest_kilobytes).name, GetParam().unit);
+}
+
+const unit_case UNIT_CASES[] = {
+    {0, "KB"}, {1023, "KB"}, {1024, "MB"}, {1024 * 1024 - 1, "MB"}, {1024 * 1024, "GB"}, {UINT64_MAX, "GB"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quantity, SizeUnits, testing::ValuesIn(UNIT_CASES));
+
+struct human_case {
+    std::string shown;
+    std::string expected;
+};
+
+class HumanFigures : public testing::TestWithParam<human_case> {};
+
+TEST_P(HumanFigures, ReadAsPeopleWriteThem) {
+    EXPECT_EQ(GetParam().shown, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quantity, HumanFigures,
+    testing::Values(human_case{human_size(0), "0 KB"}, human_case{human_size(1023), "1023 KB"},
+                    human_case{human_size(1024), "1.0 MB"}, human_case{human_size(1536 * 1024), "1.50 GB"},
+                    human_case{human_rate(61440), "+60.0 MB/h"}, human_case{human_rate(-512), "-512 KB/h"},
+                    human_case{human_rate(0), "+0 KB/h"}, human_case{human_duration(45), "45 s"},
+                    human_case{human_duration(300), "5 min"}, human_case{human_duration(5400), "1 h 30 min"},
+                    human_case{human_duration(7200), "2 h"}, human_case{human_duration(90), "90 s"}));
 
 }  // namespace
