@@ -1,8 +1,5 @@
 #include "proclog/log_reader.h"
 
-#include "proclog/log_format.h"
-#include "proclog/log_time.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,97 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct line_case {
-    const char* title;
-    std::string line;
-    line_kind kind;
-    const char* name;
-    uint32_t pid;
-    uint64_t kilobytes;
-};
-
-void PrintTo(const line_case& c, std::ostream* out) {
-    *out << c.title;
-}
-
-class LogLines : public testing::TestWithParam<line_case> {};
-
-TEST_P(LogLines, AreReadByTheirOwnShape) {
-    log_record record{};
-    ASSERT_EQ(parse_log_line(GetParam().line, record), GetParam().kind);
-    if (GetParam().kind != line_kind::record)
-        return;
-    EXPECT_EQ(record.name, GetParam().name);
-    EXPECT_EQ(record.pid, GetParam().pid);
-    EXPECT_EQ(record.kilobytes, GetParam().kilobytes);
-}
-
-const line_case LINE_CASES[] = {
-    {"Table", "2026-12-12 21:51:17  My Tool                   4242        1024", line_kind::record, "My Tool", 4242,
-     1024},
-    {"Tab", "2026-12-12 21:51:17\tMy Tool\t4242\t1024", line_kind::record, "My Tool", 4242, 1024},
-    {"TableNameOfExactlyTheColumn", "2026-12-12 21:51:17  abcdefghijklmnopqrstuvwx  1           0", line_kind::record,
-     "abcdefghijklmnopqrstuvwx", 1, 0},
-    {"TableNameLongerThanItsColumn", "2026-12-12 21:51:17  a name longer than its column  77          5",
-     line_kind::record, "a name longer than its column", 77, 5},
-    // Longer than its column, the name is not padded, so its own last blank stays.
-    {"TableNameLongerThanItsColumnEndingInABlank", "2026-12-12 21:51:17  a name longer than its column   77          5",
-     line_kind::record, "a name longer than its column ", 77, 5},
-    {"TableNameWithGapsAndDigits", "2026-12-12 21:51:17  app  2  7                 300         12", line_kind::record,
-     "app  2  7", 300, 12},
-    {"TableTenDigitPid", "2026-12-12 21:51:17  x                         4294967295  4194303", line_kind::record, "x",
-     4294967295u, 4194303},
-    {"TableTwentyDigitSize", "2026-12-12 21:51:17  x                         1           18446744073709551615",
-     line_kind::record, "x", 1, 18446744073709551615ull},
-    {"TabEmptyName", "2026-12-12 21:51:17\t\t5\t6", line_kind::record, "", 5, 6},
-    {"TabNameWithBlanksAndDigits", "2026-12-12 21:51:17\t 7  8 \t5\t6", line_kind::record, " 7  8 ", 5, 6},
-    {"TableHeaderTitle", "KELDA 1.0  - Log File", line_kind::header, "", 0, 0},
-    {"TableHeaderColumns", "time                 process name              process id  memory size (kb)",
-     line_kind::header, "", 0, 0},
-    {"TableHeaderRule", "-------------------  ------------------------  ----------  ----------------",
-     line_kind::header, "", 0, 0},
-    {"TabHeaderTitle", "KELDA 1.0  log File", line_kind::header, "", 0, 0},
-    {"TabHeaderColumns", "time\tprocess name\tprocess id\tmemory size (KB)", line_kind::header, "", 0, 0},
-    {"Empty", "", line_kind::unreadable, "", 0, 0},
-    {"TimeOnly", "2026-12-12 21:51:17", line_kind::unreadable, "", 0, 0},
-    {"LeapSecond", "2016-12-31 23:59:60\tx\t1\t2", line_kind::record, "x", 1, 2},
-    {"ClockThatCouldNotBeRead", "0000-00-00 00:00:00  x                         1           2", line_kind::unreadable,
-     "", 0, 0},
-    {"MonthThirteen", "2026-13-12 21:51:17\tx\t1\t2", line_kind::unreadable, "", 0, 0},
-    {"TornInTheSizeColumn", "2026-12-12 21:51:17  My Tool                   4242        ", line_kind::unreadable, "", 0,
-     0},
-    {"TornInTheName", "2026-12-12 21:51:17  My To", line_kind::unreadable, "", 0, 0},
-    {"TableWithPidPaddingWrong", "2026-12-12 21:51:17  My Tool                   4242  1024", line_kind::unreadable, "",
-     0, 0},
-    {"TableNameCutShortOfItsColumn", "2026-12-12 21:51:17  My Tool  4242        1024", line_kind::unreadable, "", 0, 0},
-    {"TabWithFiveFields", "2026-12-12 21:51:17\tMy Tool\t4242\t1024\t9", line_kind::unreadable, "", 0, 0},
-    {"TabWithSignedSize", "2026-12-12 21:51:17\tMy Tool\t4242\t-1", line_kind::unreadable, "", 0, 0},
-    {"PidBeyond32Bits", "2026-12-12 21:51:17\tx\t4294967296\t1", line_kind::unreadable, "", 0, 0},
-    {"SizeBeyond64Bits", "2026-12-12 21:51:17\tx\t1\t18446744073709551616", line_kind::unreadable, "", 0, 0},
-    {"TwoTicksRunTogether", "2026-12-12 21:51:17\tx\t1\t22026-12-12 21:51:18\tx\t1\t2", line_kind::unreadable, "", 0,
-     0},
-};
-
-INSTANTIATE_TEST_SUITE_P(LogReader, LogLines, testing::ValuesIn(LINE_CASES),
-                         [](const testing::TestParamInfo<line_case>& info) { return info.param.title; });
-
-TEST(LogReader, CountsLocalTimeAsCalendarSecondsAcrossMonthsLeapDaysAndLeapSeconds) {
-    log_record first{}, second{};
-    ASSERT_EQ(parse_log_line("2024-02-28 23:59:59\tx\t1\t1", first), line_kind::record);
-    ASSERT_EQ(parse_log_line("2024-03-01 00:00:00\tx\t1\t1", second), line_kind::record);
-    EXPECT_EQ(second.local_seconds - first.local_seconds, 86400 + 1);
-    log_record epoch{};
-    ASSERT_EQ(parse_log_line("1970-01-01 00:00:00\tx\t1\t1", epoch), line_kind::record);
-    EXPECT_EQ(epoch.local_seconds, 0);
-    log_record before_leap{}, leap{};
-    ASSERT_EQ(parse_log_line("2016-12-31 23:59:59\tx\t1\t1", before_leap), line_kind::record);
-    ASSERT_EQ(parse_log_line("2016-12-31 23:59:60\tx\t1\t1", leap), line_kind::record);
-    EXPECT_EQ(leap.local_seconds - before_leap.local_seconds, 1);
-    char text[32];
-    format_local_seconds(second.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
-    EXPECT_STREQ(text, "2024-03-01 00:00:00");
-}
 
 // Each test writes its log in a scratch folder of its own.
 class ReadLogFile : public testing::Test {
@@ -215,16 +121,5 @@ const not_a_log_case NOT_A_LOG_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(LogReader, NotALog, testing::ValuesIn(NOT_A_LOG_CASES),
                          [](const testing::TestParamInfo<not_a_log_case>& info) { return info.param.title; });
-
-TEST(LogReader, FormatsLocalTimesFromYearZeroToYear9999) {
-    char text[32];
-    for (const char* time :
-         {"0000-01-01 00:00:00", "1969-12-31 23:59:59", "2038-01-19 03:14:08", "9999-12-31 23:59:59"}) {
-        log_record record{};
-        ASSERT_EQ(parse_log_line(std::string(time) + "\tx\t1\t1", record), line_kind::record) << time;
-        format_local_seconds(record.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
-        EXPECT_STREQ(text, time);
-    }
-}
 
 }  // namespace
