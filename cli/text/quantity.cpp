@@ -139,8 +139,13 @@ std::string human_size(double kilobytes) {
     return text;
 }
 
+// Appended piece by piece: g++ 12 warns of an overlapping copy, wrongly, in
+// C++20's concatenation of a literal with a temporary string.
 std::string human_rate(double kilobytes_per_hour) {
-    return (kilobytes_per_hour >= 0 ? "+" : "") + human_size(kilobytes_per_hour) + "/h";
+    std::string rate = kilobytes_per_hour >= 0 ? "+" : "";
+    rate += human_size(kilobytes_per_hour);
+    rate += "/h";
+    return rate;
 }
 
 std::string human_duration(long long seconds) {
@@ -150,5 +155,10 @@ std::string human_duration(long long seconds) {
     const long long minutes = seconds % SECONDS_PER_HOUR / SECONDS_PER_MINUTE;
     if (hours == 0)
         return std::to_string(minutes) + " min";
-    return std::to_string(hours) + " h" + (minutes ? " " + std::to_string(minutes) + " min" : "");
+    std::string duration = std::to_string(hours) + " h";
+    if (minutes != 0) {
+        duration += ' ';
+        duration += std::to_string(minutes) + " min";
+    }
+    return duration;
 }
