@@ -105,8 +105,8 @@ static std::vector<process_record> tick_records;
 static bool log_matching_processes() {
     if (!log_switch->value())
         return false;
-    if (write_log(process_log, process_name_input->value(), tab_switch->value() != 0, tick_records) ==
-        log_write_result::written)
+    const log_format format = tab_switch->value() ? log_format::tab_separated : log_format::table;
+    if (write_log(process_log, process_name_input->value(), format, tick_records) == log_write_result::written)
         return false;
     error_box(LOG_ERROR_TEXT, monitor_window);
     return true;

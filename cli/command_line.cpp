@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-#include "cli/quantity.h"
+#include "cli/text/quantity.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <utility>
 
 const char USAGE_TEXT[] =
     "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
@@ -161,10 +162,10 @@ static void add_name(std::vector<std::string>& names, const char* name) {
     names.push_back(name);
 }
 
-static bool take_record_argument(const read_argument& argument, command_line& parsed, std::string& error) {
+static bool take_record_argument(const read_argument& argument, record_options& parsed, std::string& error) {
     switch (argument.code) {
     case ARGUMENT_IN_PLACE: add_name(parsed.process_names, argument.value); return true;
-    case TAB_OPTION: parsed.tab_separated = true; return true;
+    case TAB_OPTION: parsed.format = log_format::tab_separated; return true;
     case 'i': {
         long seconds = 0;
         if (!read_count(argument.value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
@@ -190,7 +191,7 @@ static bool take_record_argument(const read_argument& argument, command_line& pa
     return !path.empty();
 }
 
-static bool parse_record(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+static bool parse_record(int argc, const char* const* argv, record_options& parsed, std::string& error) {
     if (!read_arguments(argc, argv, RECORD_OPTIONS, RECORD_LONG_OPTIONS, error,
                         [&](const read_argument& argument) { return take_record_argument(argument, parsed, error); }))
         return false;
@@ -204,7 +205,7 @@ static bool parse_record(int argc, const char* const* argv, command_line& parsed
     return true;
 }
 
-static bool take_plot_argument(const read_argument& argument, command_line& parsed, bool& log_named,
+static bool take_plot_argument(const read_argument& argument, plot_options& parsed, bool& log_named,
                                std::string& error) {
     if (argument.code == TOTAL_OPTION) {
         parsed.totals = true;
@@ -229,7 +230,8 @@ static bool take_plot_argument(const read_argument& argument, command_line& pars
     return true;
 }
 
-static bool parse_plot(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+static bool parse_plot(int argc, const char* const* argv, plot_options& parsed, std::string& error) {
+    parsed.log_path = LOG_FILE_NAME;
     bool log_named = false;
     if (!read_arguments(argc, argv, PLOT_OPTIONS, PLOT_LONG_OPTIONS, error, [&](const read_argument& argument) {
             return take_plot_argument(argument, parsed, log_named, error);
@@ -240,9 +242,9 @@ static bool parse_plot(int argc, const char* const* argv, command_line& parsed, 
     return true;
 }
 
-static bool take_report_option(const read_argument& argument, command_line& parsed, std::string& error) {
+static bool take_report_option(const read_argument& argument, report_options& parsed, std::string& error) {
     if (argument.code == TSV_OPTION) {
-        parsed.tsv = true;
+        parsed.tab_separated = true;
         return true;
     }
     const std::string value = argument.value;
@@ -270,7 +272,7 @@ static bool take_report_option(const read_argument& argument, command_line& pars
     return true;
 }
 
-static bool parse_report(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+static bool parse_report(int argc, const char* const* argv, report_options& parsed, std::string& error) {
     if (!read_arguments(argc, argv, REPORT_OPTIONS, REPORT_LONG_OPTIONS, error, [&](const read_argument& argument) {
             if (argument.code != ARGUMENT_IN_PLACE)
                 return take_report_option(argument, parsed, error);
@@ -288,16 +290,26 @@ static bool parse_report(int argc, const char* const* argv, command_line& parsed
 }
 
 // --help and --version stand alone.
-static bool parse_alone(int argc, const char* word, command_kind kind, command_line& parsed, std::string& error) {
-    parsed.command = kind;
+static bool parse_alone(int argc, const char* word, std::string& error) {
     if (argc > 2)
         error = std::string(word) + " takes nothing after it";
     return argc == 2;
 }
 
+// Each command reads its own options, with the command word in the place of
+// the program's name.
+template <typename Options>
+static bool parse_command(int argc, const char* const* argv, command_line& parsed, std::string& error,
+                          bool (*parse)(int, const char* const*, Options&, std::string&)) {
+    Options options;
+    if (!parse(argc - 1, argv + 1, options, error))
+        return false;
+    parsed = std::move(options);
+    return true;
+}
+
 bool parse_command_line(int argc, const char* const* argv, command_line& parsed, std::string& error) {
-    parsed = command_line{};
-    parsed.log_path = LOG_FILE_NAME;
+    parsed = help_request{};
     error.clear();
     if (argc < 2) {
         error = "no command";
@@ -305,24 +317,17 @@ bool parse_command_line(int argc, const char* const* argv, command_line& parsed,
     }
     const char* command = argv[1];
     if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0)
-        return parse_alone(argc, HELP_WORD, command_kind::help, parsed, error);
-    if (std::strcmp(command, VERSION_WORD) == 0)
-        return parse_alone(argc, VERSION_WORD, command_kind::version, parsed, error);
-    // Each command reads its own options, with the command word in the place
-    // of the program's name.
-    if (std::strcmp(command, "record") == 0) {
-        parsed.command = command_kind::record;
-        parsed.log_path.clear();
-        return parse_record(argc - 1, argv + 1, parsed, error);
+        return parse_alone(argc, HELP_WORD, error);
+    if (std::strcmp(command, VERSION_WORD) == 0) {
+        parsed = version_request{};
+        return parse_alone(argc, VERSION_WORD, error);
     }
-    if (std::strcmp(command, "report") == 0) {
-        parsed.command = command_kind::report;
-        return parse_report(argc - 1, argv + 1, parsed, error);
-    }
-    if (std::strcmp(command, "plot") == 0) {
-        parsed.command = command_kind::plot;
-        return parse_plot(argc - 1, argv + 1, parsed, error);
-    }
+    if (std::strcmp(command, "record") == 0)
+        return parse_command(argc, argv, parsed, error, parse_record);
+    if (std::strcmp(command, "report") == 0)
+        return parse_command(argc, argv, parsed, error, parse_report);
+    if (std::strcmp(command, "plot") == 0)
+        return parse_command(argc, argv, parsed, error, parse_plot);
     error = "unknown command \"" + std::string(command) + "\"";
     return false;
 }

@@ -1,27 +1,19 @@
 #include "proclog/log_file.h"
 
 #include "platform/files.h"
-#include "proclog/log_line.h"
 #include "proclog/process_scan.h"
-
-#include "kelda_version.h"
 
 #include <cstdio>
 #include <utility>
 
 const char LOG_FILE_NAME[] = "kelda.log";
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
-const char TABLE_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  - Log File\r\n"
-                            "time                 process name              process id  memory size (kb)\r\n"
-                            "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  log File\r\n"
-                          "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
-static void keep_unwritten(log_file& log, bool tab_separated, std::string lines) {
+static void keep_unwritten(log_file& log, log_format format, std::string lines) {
     if (lines.empty())
         return;
     log.unwritten_bytes += lines.size();
-    log.unwritten.push_back(unwritten_tick{tab_separated, std::move(lines)});
+    log.unwritten.push_back(unwritten_tick{format, std::move(lines)});
     while (log.unwritten_bytes > UNWRITTEN_LINES_LIMIT && log.unwritten.size() > 1) {
         log.unwritten_bytes -= log.unwritten.front().lines.size();
         log.unwritten.pop_front();
@@ -70,7 +62,7 @@ static void take_back(log_file& log, const appending_file& file, size_t bytes_in
     forget_lines_in_file(log, bytes_in > lines_start ? bytes_in - lines_start : 0);
 }
 
-log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
+log_write_result write_log(log_file& log, const typed_names& wanted, log_format format,
                            std::vector<process_record>& records) {
     records.clear();
     appending_file file{};
@@ -78,8 +70,8 @@ log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_se
     // Also when the file cannot take them: the lines wait for one that can.
     scan_processes(wanted, records);
     std::string lines;
-    append_log_lines(lines, records, tab_separated);
-    keep_unwritten(log, tab_separated, std::move(lines));
+    append_log_lines(lines, records, format);
+    keep_unwritten(log, format, std::move(lines));
     if (!opened)
         return log_write_result::not_opened;
     // Unbuffered: a write that fails leaves nothing in the stream for the
@@ -92,10 +84,10 @@ log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_se
     // created, and lines without titles could not be read. The header is that
     // of the oldest lines, which it stands above.
     const bool header_due = log.header_pending || file.size == 0;
-    const bool header_tab_separated = log.unwritten.empty() ? tab_separated : log.unwritten.front().tab_separated;
+    const log_format header_format = log.unwritten.empty() ? format : log.unwritten.front().format;
     std::string text = end_of_piece(file.last_byte);
     if (header_due)
-        text += header_tab_separated ? TAB_HEADER : TABLE_HEADER;
+        text += log_header(header_format);
     const size_t lines_start = text.size();
     for (const unwritten_tick& tick : log.unwritten)
         text += tick.lines;

@@ -1,6 +1,8 @@
 // The log file: one header per run, then each tick's lines.
 #pragma once
 
+#include "platform/size_units.h"
+#include "proclog/log_format.h"
 #include "proclog/process_record.h"
 #include "proclog/process_scan.h"
 
@@ -12,13 +14,11 @@
 extern const char LOG_FILE_NAME[];
 // What the user is told when the file did not take a tick's lines.
 extern const char LOG_ERROR_TEXT[];
-extern const char TABLE_HEADER[];
-extern const char TAB_HEADER[];
 
 // The lines of failed ticks are kept for the file up to this many bytes, some
 // 64,000 table lines (18 hours of one process at one tick a second); past it
 // the oldest ticks are dropped whole, and the newest is always kept.
-constexpr size_t UNWRITTEN_LINES_LIMIT = 4 * 1024 * 1024;
+constexpr size_t UNWRITTEN_LINES_LIMIT = 4 * BYTES_PER_MEGABYTE;
 // How long a tick waits for another writer of the same file (the other
 // program, or a second recorder) to finish its tick before it gives up.
 constexpr double LOG_LOCK_WAIT_SECONDS = 2.0;
@@ -26,7 +26,7 @@ constexpr double LOG_LOCK_WAIT_SECONDS = 2.0;
 // The lines of one tick that the file has not taken yet, in their own
 // format.
 struct unwritten_tick {
-    bool tab_separated;
+    log_format format;
     std::string lines;
 };
 
@@ -52,12 +52,11 @@ enum class log_write_result {
 };
 
 // One tick's log write: scans for the processes of the `wanted` names into
-// `records` (emptied first), forms their lines in the tab-separated format or
-// the table, and appends to the file, in one write, the lines of earlier
-// ticks that it did not take, then these; a header goes first while one is
-// pending or the file is empty. A tick that fails keeps its lines for the
-// next. The window program reads its one name and the format from the monitor
-// window and calls this only while logging is on; the caller may hand the
-// records on to others.
-log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
+// `records` (emptied first), forms their lines in `format`, and appends to
+// the file, in one write, the lines of earlier ticks that it did not take,
+// then these; a header goes first while one is pending or the file is empty.
+// A tick that fails keeps its lines for the next. The window program reads
+// its one name and the format from the monitor window and calls this only
+// while logging is on; the caller may hand the records on to others.
+log_write_result write_log(log_file& log, const typed_names& wanted, log_format format,
                            std::vector<process_record>& records);

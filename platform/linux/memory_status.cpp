@@ -17,7 +17,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     *status = MEMORYSTATUSEX{};
     status->dwLength = sizeof(MEMORYSTATUSEX);
     status->dwMemoryLoad = memory_load_from(total_kb, available_kb);
-    status->ullTotalPhys = total_kb * BYTES_PER_KB;
-    status->ullAvailPhys = available_kb * BYTES_PER_KB;
+    status->ullTotalPhys = total_kb * BYTES_PER_KILOBYTE;
+    status->ullAvailPhys = available_kb * BYTES_PER_KILOBYTE;
     return TRUE;
 }

@@ -99,7 +99,7 @@ TEST_P(LogRefusedCutBack, LeavesAPieceThatTheNextWriteEnds) {
     if (log.path.empty())
         GTEST_SKIP() << why << "; skipped";
     fake_set_processes({{300, "calc.exe", ONE_MB, FAIL_NOTHING}, {41, "calc.exe", 2 * ONE_MB, FAIL_NOTHING}});
-    ASSERT_EQ(write_log(log, "calc.exe", false, records), log_write_result::written);
+    ASSERT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     const std::string first_tick = file_bytes(log.path);
     GetParam().refuse_cut(descriptor);
 
@@ -108,16 +108,16 @@ TEST_P(LogRefusedCutBack, LeavesAPieceThatTheNextWriteEnds) {
     const size_t line_bytes = line_300.size() - std::strlen("<time>") + std::strlen("2026-05-04 12:00:00");
     limit_file_size(first_tick.size() + line_bytes + line_bytes / 2);
     fake_set_processes({{300, "calc.exe", 3 * ONE_MB, FAIL_NOTHING}, {41, "calc.exe", 4 * ONE_MB, FAIL_NOTHING}});
-    EXPECT_NE(write_log(log, "calc.exe", false, records), log_write_result::written);
+    EXPECT_NE(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     const std::string torn = file_bytes(log.path);
     ASSERT_EQ(torn.size(), first_tick.size() + line_bytes + line_bytes / 2) << "the cut-back was not refused";
     fake_set_processes({{300, "calc.exe", 5 * ONE_MB, FAIL_NOTHING}});
-    EXPECT_NE(write_log(log, "calc.exe", false, records), log_write_result::written);
+    EXPECT_NE(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     EXPECT_EQ(file_bytes(log.path), torn);
 
     lift_file_size_limit();
     fake_set_processes({{300, "calc.exe", 6 * ONE_MB, FAIL_NOTHING}});
-    EXPECT_EQ(write_log(log, "calc.exe", false, records), log_write_result::written);
+    EXPECT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     const std::string piece = without_times(torn.substr(first_tick.size() + line_bytes));
     EXPECT_EQ(without_times(file_bytes(log.path)), without_times(first_tick) + line_300 + piece + "\r\n" + line_41 +
                                                        "<time>  calc.exe                  300         5120\r\n" +

@@ -39,7 +39,9 @@ using LogWriters = ScratchLog;
     std::vector<process_record> records;
     if (write(going, &signal, 1) != 1)
         _exit(CHILD_FAILED);
-    _exit(write_log(other, "notepad.exe", true, records) == log_write_result::written ? 0 : CHILD_FAILED);
+    _exit(write_log(other, "notepad.exe", log_format::tab_separated, records) == log_write_result::written
+              ? 0
+              : CHILD_FAILED);
 }
 
 TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {

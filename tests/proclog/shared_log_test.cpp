@@ -42,10 +42,11 @@ TEST(SharedLog, TwoRunsGiveTheSameBytesOnEverySystem) {
                         {4294967295u, "MYTOOL.EXE", FOUR_GB, FAIL_NOTHING}});
     std::vector<process_record> records;
     log_file first_run{LOG_FILE_NAME};
-    bool written = write_log(first_run, "mytool.exe", false, records) == log_write_result::written &&
-                   write_log(first_run, "mytool.exe", false, records) == log_write_result::written;
+    bool written = write_log(first_run, "mytool.exe", log_format::table, records) == log_write_result::written &&
+                   write_log(first_run, "mytool.exe", log_format::table, records) == log_write_result::written;
     log_file second_run{LOG_FILE_NAME};
-    written = written && write_log(second_run, "mytool.exe", true, records) == log_write_result::written;
+    written =
+        written && write_log(second_run, "mytool.exe", log_format::tab_separated, records) == log_write_result::written;
     const std::string bytes = file_bytes("kelda.log");
 
     fs::current_path(previous_folder);

@@ -40,7 +40,7 @@ TEST(LogSharing, TheLinesOfTicksWhileAnotherProgramHeldTheFileFollowOnceItLetsGo
         if (k == FAILED_TICKS + 2 && held != nullptr)
             let_go(held);
         fake_set_processes({{300, "calc.exe", static_cast<SIZE_T>(k) * ONE_MB, FAIL_NOTHING}});
-        failures += write_log(log, "calc.exe", false, records) != log_write_result::written;
+        failures += write_log(log, "calc.exe", log_format::table, records) != log_write_result::written;
         expected += "<time>  calc.exe                  300         " + std::to_string(k * 1024) + "\r\n";
     }
     const std::string bytes = file_bytes(LOG_FILE_NAME);

@@ -1,0 +1,123 @@
+// Cutting a log into series and segments: runs, gaps, time going back, and
+// which records make up one tick's totals.
+#include "cli/logs/log_segments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// 2026-12-12 10:00:00 as the reader counts it; the cases count from there.
+const long long BASE = 1797069600;
+
+// "+S name pid kb" is a record S seconds after BASE; "H" a header line; "F"
+// the start of another file.
+struct segment_case {
+    const char* title;
+    std::vector<std::string> lines;
+    // Each sample as "name/pid@S=kb", "name/total@S=kb(processes)", with
+    // " run R" when R is not 0 and " *" when it starts a segment.
+    std::vector<std::string> samples;
+};
+
+void PrintTo(const segment_case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+std::string shown(const series_sample& sample) {
+    std::string text = sample.name + "/" + (sample.total ? "total" : std::to_string(sample.pid)) + "@" +
+                       std::to_string(sample.local_seconds - BASE) + "=" + std::to_string(sample.kilobytes);
+    if (sample.total)
+        text += "(" + std::to_string(sample.processes) + ")";
+    if (sample.run != 0)
+        text += " run " + std::to_string(sample.run);
+    return text + (sample.starts_segment ? " *" : "");
+}
+
+std::vector<std::string> segmented(const std::vector<std::string>& lines) {
+    std::vector<std::string> samples;
+    const sample_taker take = [&](const series_sample& sample) { samples.push_back(shown(sample)); };
+    log_segments segments;
+    start_file(segments, take);
+    for (const std::string& line : lines) {
+        log_record record{};
+        if (line == "H") {
+            segment_line(segments, line_kind::header, record, take);
+        } else if (line == "F") {
+            start_file(segments, take);
+        } else {
+            char name[32];
+            long long offset = 0;
+            unsigned pid = 0;
+            unsigned long long kilobytes = 0;
+            EXPECT_EQ(std::sscanf(line.c_str(), "%lld %31s %u %llu", &offset, name, &pid, &kilobytes), 4) << line;
+            segment_line(segments, line_kind::record, {BASE + offset, name, pid, kilobytes}, take);
+        }
+    }
+    finish_segments(segments, take);
+    return samples;
+}
+
+class Segments : public testing::TestWithParam<segment_case> {};
+
+TEST_P(Segments, AreCutWhereTheLineStopsBeingContinuous) {
+    EXPECT_EQ(segmented(GetParam().lines), GetParam().samples);
+}
+
+const segment_case SEGMENT_CASES[] = {
+    {"OneRunOfTwoProcesses",
+     {"H", "0 a 1 10", "0 a 2 20", "20 a 1 11", "20 a 2 21"},
+     {"a/1@0=10 *", "a/2@0=20 *", "a/total@0=30(2) *", "a/1@20=11", "a/2@20=21", "a/total@20=32(2)"}},
+    {"HeaderStartsARun",
+     {"H", "0 a 1 10", "20 a 1 11", "H", "H", "40 a 1 12"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=11", "a/total@20=11(1)", "a/1@40=12 run 1 *",
+      "a/total@40=12(1) run 1 *"}},
+    {"LogWithoutAHeaderBeginsWithRunZero",
+     {"0 a 1 10", "H", "20 a 1 11"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=11 run 1 *", "a/total@20=11(1) run 1 *"}},
+    {"EachFileIsARun",
+     {"0 a 1 10", "F", "20 a 1 11"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=11 run 1 *", "a/total@20=11(1) run 1 *"}},
+    {"GapOfThreeIntervalsKeepsTheLine",
+     {"0 a 1 10", "20 a 1 11", "80 a 1 12"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=11", "a/total@20=11(1)", "a/1@80=12", "a/total@80=12(1)"}},
+    {"GapOfMoreThanThreeIntervalsBreaksIt",
+     {"0 a 1 10", "20 a 1 11", "81 a 1 12", "101 a 1 13"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=11", "a/total@20=11(1)", "a/1@81=12 *", "a/total@81=12(1) *",
+      "a/1@101=13", "a/total@101=13(1)"}},
+    {"NameAbsentForAWhileBreaksOnlyItsOwnLines",
+     {"0 a 1 10", "0 b 2 5", "20 b 2 5", "40 b 2 5", "60 b 2 5", "80 a 1 11", "80 b 2 5"},
+     {"a/1@0=10 *", "b/2@0=5 *", "a/total@0=10(1) *", "b/total@0=5(1) *", "b/2@20=5", "b/total@20=5(1)", "b/2@40=5",
+      "b/total@40=5(1)", "b/2@60=5", "b/total@60=5(1)", "a/1@80=11 *", "b/2@80=5", "a/total@80=11(1) *",
+      "b/total@80=5(1)"}},
+    {"ClockSetBackStartsNewSegments",
+     {"0 a 1 10", "20 a 1 11", "40 a 1 12", "-3560 a 1 13", "-3540 a 1 14"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=11", "a/total@20=11(1)", "a/1@40=12", "a/total@40=12(1)",
+      "a/1@-3560=13 *", "a/total@-3560=13(1) *", "a/1@-3540=14", "a/total@-3540=14(1)"}},
+    // A scan that passes the turn of a second stamps its later records a
+    // second on: still one tick, and one total.
+    {"TickAcrossTheTurnOfASecondIsOneTick",
+     {"0 a 1 10", "0 a 2 20", "20 a 1 10", "21 a 2 20", "40 a 1 10", "40 a 2 20"},
+     {"a/1@0=10 *", "a/2@0=20 *", "a/total@0=30(2) *", "a/1@20=10", "a/2@21=20", "a/total@20=30(2)", "a/1@40=10",
+      "a/2@40=20", "a/total@40=30(2)"}},
+    // A program restarted between two ticks: the new process is the next
+    // tick's, never summed with the old one.
+    {"RestartIsTwoTicks",
+     {"0 a 1 10", "20 a 1 10", "40 a 2 3", "60 a 2 4"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@20=10", "a/total@20=10(1)", "a/2@40=3 *", "a/total@40=3(1)", "a/2@60=4",
+      "a/total@60=4(1)"}},
+    {"EverySecondEachLineIsATick",
+     {"0 a 1 10", "1 a 1 11", "2 a 2 12", "3 a 2 13"},
+     {"a/1@0=10 *", "a/total@0=10(1) *", "a/1@1=11", "a/total@1=11(1)", "a/2@2=12 *", "a/total@2=12(1)", "a/2@3=13",
+      "a/total@3=13(1)"}},
+    {"TwoNamesInOneTick",
+     {"0 a 1 10", "0 b 2 5", "0 a 3 1"},
+     {"a/1@0=10 *", "b/2@0=5 *", "a/3@0=1 *", "a/total@0=11(2) *", "b/total@0=5(1) *"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(LogSegments, Segments, testing::ValuesIn(SEGMENT_CASES),
+                         [](const testing::TestParamInfo<segment_case>& info) { return info.param.title; });
+
+}  // namespace
