@@ -119,6 +119,10 @@ void add_trend_sample(trend_series& series, long long seconds, double kilobytes,
         trend_bucket bucket;
         bucket.segment = series.segment;
         bucket.index = index;
+        // One over the most is all the thinning ever needs; growing by
+        // doubling would hold room for twice as many.
+        if (series.buckets.size() == MOST_TREND_BUCKETS)
+            series.buckets.reserve(MOST_TREND_BUCKETS + 1);
         series.buckets.push_back(bucket);
     }
     trend_bucket& bucket = series.buckets.back();

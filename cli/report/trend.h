@@ -107,6 +107,8 @@ struct trend_fit {
     // neighbouring buckets, and that correlation.
     double error_per_hour = 0;
     double correlation = 0;
+    // Of the bound: the buckets beside the levels and the slope, fewer as
+    // the correlation widens the error.
     double degrees_of_freedom = 0;
     // The least rate the samples allow at STRICT_TAIL; minus infinity when
     // they allow any.
