@@ -96,14 +96,17 @@ std::vector<long> pieces_by_age(const trend_series& series, std::vector<long> pi
 // TAIL_SHARE of the time, rising not certainly and certainly slower. By age
 // and not by the clock, so that a program that fills its cache in every run
 // and restarts levels off, and one that leaks in every run does not.
-bool levelled_off(const trend_series& series, const std::vector<long>& pieces, const trend_fit& whole) {
+bool levelled_off(const trend_series& series, const std::vector<long>& pieces) {
+    // Folded segments have no ages left to split by: the share is of the
+    // time kept in buckets.
+    const double kept_seconds = sum_pieces(series.buckets, pieces).seconds;
     long long oldest = 0;
     for (const trend_bucket& bucket : series.buckets)
         oldest = std::max(oldest, bucket.index);
     const long long stride = std::max<long long>(1, oldest / static_cast<long long>(MOST_SPLITS_TRIED));
     for (long long split = 1; split <= oldest; split += stride) {
         const trend_fit tail = fit_pieces(series, pieces_by_age(series, pieces, split, false), false);
-        if (tail.seconds < TAIL_SHARE * whole.seconds)
+        if (tail.seconds < TAIL_SHARE * kept_seconds)
             break;
         const trend_fit head = fit_pieces(series, pieces_by_age(series, pieces, split, true), false);
         if (certainly_rising(head) && !certainly_rising(tail) && certainly_slower(tail, head))
@@ -113,7 +116,7 @@ bool levelled_off(const trend_series& series, const std::vector<long>& pieces, c
 }
 
 memory_shape judge_line(const trend_series& series, const std::vector<long>& pieces, const trend_fit& fit) {
-    if (levelled_off(series, pieces, fit))
+    if (levelled_off(series, pieces))
         return memory_shape::levelling_off;
     return certainly_rising(fit) ? memory_shape::growing : memory_shape::steady;
 }
