@@ -9,9 +9,12 @@ const char TIMESTAMP_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 // Stands in when the time cannot be shown as a four-digit local year, so the
 // line keeps its columns.
 static const char UNKNOWN_TIME[] = "0000-00-00 00:00:00";
-// Where the time stamp has a digit ('d'), and the characters between.
+// Where the time stamp has a digit ('d') or a sign ('+', either), and the
+// characters between.
 static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
+static const char ISO_TIMESTAMP_SHAPE[] = "dddd-dd-ddTdd:dd:dd+dd:dd";
 static const int YEAR_SIZE = 16;
+static const unsigned LONGEST_UTC_OFFSET_HOURS = 23;
 
 void format_timestamp(std::time_t time, char* out) {
     const std::tm* local = std::localtime(&time);
@@ -19,10 +22,11 @@ void format_timestamp(std::time_t time, char* out) {
         std::snprintf(out, TIMESTAMP_SIZE, "%s", UNKNOWN_TIME);
 }
 
-static bool has_timestamp_shape(const char* text) {
-    for (size_t k = 0; k < TIMESTAMP_LENGTH; ++k) {
+template <size_t size>
+static bool has_shape(const char* text, const char (&shape)[size]) {
+    for (size_t k = 0; k + 1 < size; ++k) {
         const bool digit = text[k] >= '0' && text[k] <= '9';
-        if (TIMESTAMP_SHAPE[k] == 'd' ? !digit : text[k] != TIMESTAMP_SHAPE[k])
+        if (shape[k] == 'd' ? !digit : shape[k] == '+' ? text[k] != '+' && text[k] != '-' : text[k] != shape[k])
             return false;
     }
     return true;
@@ -36,9 +40,9 @@ static unsigned timestamp_field(const char* text, size_t start, size_t length) {
     return value;
 }
 
-bool parse_timestamp(const char* text, size_t length, long long& local_seconds) {
-    if (length < TIMESTAMP_LENGTH || !has_timestamp_shape(text))
-        return false;
+// The date and the time of day in the first TIMESTAMP_LENGTH bytes, whose
+// shape is known, whatever stands between the date and the time.
+static bool count_local_seconds(const char* text, long long& local_seconds) {
     const unsigned year = timestamp_field(text, 0, 4), month = timestamp_field(text, 5, 2),
                    day = timestamp_field(text, 8, 2), hour = timestamp_field(text, 11, 2),
                    minute = timestamp_field(text, 14, 2), second = timestamp_field(text, 17, 2);
@@ -49,6 +53,23 @@ bool parse_timestamp(const char* text, size_t length, long long& local_seconds) 
     const chrono::local_days date{chrono::year(static_cast<int>(year)) / chrono::month(month) / chrono::day(day)};
     const chrono::local_seconds time = date + chrono::hours(hour) + chrono::minutes(minute) + chrono::seconds(second);
     local_seconds = time.time_since_epoch().count();
+    return true;
+}
+
+bool parse_timestamp(const char* text, size_t length, long long& local_seconds) {
+    return length >= TIMESTAMP_LENGTH && has_shape(text, TIMESTAMP_SHAPE) && count_local_seconds(text, local_seconds);
+}
+
+bool parse_iso_timestamp(const char* text, size_t length, long long& local_seconds, int& utc_offset_seconds) {
+    if (length < ISO_TIMESTAMP_LENGTH || !has_shape(text, ISO_TIMESTAMP_SHAPE) ||
+        !count_local_seconds(text, local_seconds))
+        return false;
+    const unsigned hours = timestamp_field(text, TIMESTAMP_LENGTH + 1, 2);
+    const unsigned minutes = timestamp_field(text, TIMESTAMP_LENGTH + 4, 2);
+    if (hours > LONGEST_UTC_OFFSET_HOURS || minutes > 59)
+        return false;
+    const int offset = static_cast<int>(hours * SECONDS_PER_HOUR + minutes * SECONDS_PER_MINUTE);
+    utc_offset_seconds = text[TIMESTAMP_LENGTH] == '-' ? -offset : offset;
     return true;
 }
 
