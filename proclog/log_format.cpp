@@ -4,8 +4,9 @@
 
 #include "kelda_version.h"
 
-#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 const char TABLE_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  - Log File\r\n"
                             "time                 process name              process id  memory size (kb)\r\n"
@@ -67,15 +68,70 @@ void append_log_lines(std::string& text, const std::vector<process_record>& reco
     }
 }
 
-// A number in digits only, at most `max_digits` of them: from_chars takes
-// no sign, blank or prefix into an unsigned type, and refuses a number that
-// does not fit it.
+// Reading is most of what a report costs, so the lines are taken apart by
+// hand: the standard searches for a set of characters try each character
+// against the set in turn, and substr checks what is checked already.
+static bool is_digit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The bytes from `from` to `to`, which lie in `text`.
+static std::string_view part(std::string_view text, size_t from, size_t to) {
+    return {text.data() + from, to - from};
+}
+
+// Where the digits that end at `end` begin.
+static size_t digits_start(std::string_view text, size_t end) {
+    while (end > 0 && is_digit(text[end - 1]))
+        --end;
+    return end;
+}
+
+// Where the blanks that end at `end` begin; a name padded to its column
+// ends in many, taken eight at a time.
+static size_t blanks_start(std::string_view text, size_t end) {
+    static const uint64_t EIGHT_BLANKS = 0x2020202020202020;
+    for (uint64_t eight = 0; end >= sizeof eight; end -= sizeof eight) {
+        std::memcpy(&eight, text.data() + end - sizeof eight, sizeof eight);
+        if (eight != EIGHT_BLANKS)
+            break;
+    }
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    return end;
+}
+
+// A number in digits only, at most `max_digits` of them, that fits
+// `Number`: no sign, blank or prefix.
 template <typename Number>
 static bool read_digits(std::string_view text, size_t max_digits, Number& value) {
+    static const size_t ALWAYS_FITTING_DIGITS = std::numeric_limits<uint64_t>::digits10;
+    static const uint64_t LARGEST = std::numeric_limits<uint64_t>::max();
     if (text.empty() || text.size() > max_digits)
         return false;
-    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
-    return read.ec == std::errc() && read.ptr == text.data() + text.size();
+    uint64_t number = 0;
+    const size_t fitting = std::min(text.size(), ALWAYS_FITTING_DIGITS);
+    for (size_t k = 0; k < fitting; ++k) {
+        if (!is_digit(text[k]))
+            return false;
+        number = number * 10 + static_cast<unsigned>(text[k] - '0');
+    }
+    for (size_t k = fitting; k < text.size(); ++k) {
+        const unsigned digit = static_cast<unsigned>(text[k] - '0');
+        if (!is_digit(text[k]) || number > (LARGEST - digit) / 10)
+            return false;
+        number = number * 10 + digit;
+    }
+    if (number > std::numeric_limits<Number>::max())
+        return false;
+    value = static_cast<Number>(number);
+    return true;
+}
+
+// A line mostly names what the line before it named.
+static void assign_name(log_record& record, std::string_view name) {
+    if (record.name != name)
+        record.name.assign(name);
 }
 
 static bool parse_numbers(std::string_view pid_text, std::string_view kb_text, log_record& record) {
@@ -89,21 +145,21 @@ static bool parse_tab_fields(std::string_view rest, log_record& record) {
     const size_t second = first == std::string_view::npos ? first : rest.find('\t', first + 1);
     if (second == std::string_view::npos || rest.find('\t', second + 1) != std::string_view::npos)
         return false;
-    record.name.assign(rest.substr(0, first));
-    return parse_numbers(rest.substr(first + 1, second - first - 1), rest.substr(second + 1), record);
+    assign_name(record, part(rest, 0, first));
+    return parse_numbers(part(rest, first + 1, second), part(rest, second + 1, rest.size()), record);
 }
 
 // Read from the right, since a name may hold blanks and digits: the size,
 // the blanks that pad the process id to its column and the gap, the id, the
 // gap, and the name padded to its column.
 static bool parse_table_fields(std::string_view rest, log_record& record) {
-    const size_t kb_start = rest.find_last_not_of("0123456789") + 1;
+    const size_t kb_start = digits_start(rest, rest.size());
     if (kb_start == 0 || kb_start == rest.size())
         return false;
-    const size_t pid_end = rest.find_last_not_of(' ', kb_start - 1) + 1;
+    const size_t pid_end = blanks_start(rest, kb_start);
     if (pid_end == 0)
         return false;
-    const size_t pid_start = rest.find_last_not_of("0123456789", pid_end - 1) + 1;
+    const size_t pid_start = digits_start(rest, pid_end);
     const size_t pid_digits = pid_end - pid_start;
     const size_t padding = pid_digits < PID_COLUMN_WIDTH ? PID_COLUMN_WIDTH - pid_digits : 0;
     if (kb_start - pid_end != padding + COLUMN_GAP_LENGTH)
@@ -111,11 +167,11 @@ static bool parse_table_fields(std::string_view rest, log_record& record) {
     if (pid_start < NAME_COLUMN_WIDTH + COLUMN_GAP_LENGTH ||
         rest.compare(pid_start - COLUMN_GAP_LENGTH, COLUMN_GAP_LENGTH, COLUMN_GAP) != 0)
         return false;
-    std::string_view name = rest.substr(0, pid_start - COLUMN_GAP_LENGTH);
-    if (name.size() == NAME_COLUMN_WIDTH)
-        name = name.substr(0, name.find_last_not_of(' ') + 1);
-    record.name.assign(name);
-    return parse_numbers(rest.substr(pid_start, pid_digits), rest.substr(kb_start), record);
+    size_t name_end = pid_start - COLUMN_GAP_LENGTH;
+    if (name_end == NAME_COLUMN_WIDTH)
+        name_end = blanks_start(rest, name_end);
+    assign_name(record, part(rest, 0, name_end));
+    return parse_numbers(part(rest, pid_start, pid_end), part(rest, kb_start, rest.size()), record);
 }
 
 // The CSV field that begins at `at`, bare or quoted, and `at` moved past
@@ -131,7 +187,7 @@ static bool next_csv_field(std::string_view line, size_t& at, std::string_view& 
             const size_t quote = line.find(QUOTE, from);
             if (quote == std::string_view::npos)
                 return false;
-            unquoted.append(line.substr(from, quote - from));
+            unquoted.append(part(line, from, quote));
             at = quote + 1;
             if (at == line.size() || line[at] != QUOTE)
                 break;
@@ -141,7 +197,7 @@ static bool next_csv_field(std::string_view line, size_t& at, std::string_view& 
         field = unquoted;
     } else {
         const size_t end = std::min(line.find(',', at), line.size());
-        field = line.substr(at, end - at);
+        field = part(line, at, end);
         if (field.find(QUOTE) != std::string_view::npos)
             return false;
         at = end;
@@ -162,7 +218,7 @@ static bool parse_csv_fields(std::string_view rest, log_record& record) {
     size_t at = 0;
     if (!next_csv_field(rest, at, field, unquoted) || at == END)
         return false;
-    record.name.assign(field);
+    assign_name(record, field);
     if (!next_csv_field(rest, at, field, unquoted) || at == END ||
         !read_digits(field, MAX_PROCESS_ID_DIGITS, record.pid) || !next_csv_field(rest, at, field, unquoted) ||
         at == END || !read_digits(field, MAX_KILOBYTE_DIGITS, record.kilobytes) ||
@@ -202,9 +258,9 @@ static bool is_header_line(std::string_view line) {
 static bool parse_record(std::string_view line, log_record& record) {
     if (parse_timestamp(line.data(), line.size(), record.local_seconds)) {
         if (line.size() > TIMESTAMP_LENGTH && line[TIMESTAMP_LENGTH] == '\t')
-            return parse_tab_fields(line.substr(TIMESTAMP_LENGTH + 1), record);
+            return parse_tab_fields(part(line, TIMESTAMP_LENGTH + 1, line.size()), record);
         if (line.size() > TIMESTAMP_LENGTH && line.compare(TIMESTAMP_LENGTH, COLUMN_GAP_LENGTH, COLUMN_GAP) == 0)
-            return parse_table_fields(line.substr(TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH), record);
+            return parse_table_fields(part(line, TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH, line.size()), record);
         return false;
     }
     int utc_offset_seconds = 0;
@@ -212,7 +268,7 @@ static bool parse_record(std::string_view line, log_record& record) {
         line.size() == ISO_TIMESTAMP_LENGTH || line[ISO_TIMESTAMP_LENGTH] != ',')
         return false;
     record.utc_offset_seconds = utc_offset_seconds;
-    return parse_csv_fields(line.substr(ISO_TIMESTAMP_LENGTH + 1), record);
+    return parse_csv_fields(part(line, ISO_TIMESTAMP_LENGTH + 1, line.size()), record);
 }
 
 line_kind parse_log_line(std::string_view line, log_record& record) {

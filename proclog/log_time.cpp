@@ -1,6 +1,7 @@
 #include "proclog/log_time.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace chrono = std::chrono;
@@ -56,13 +57,51 @@ static bool count_local_seconds(const char* text, long long& local_seconds) {
     return true;
 }
 
+// The lines of one tick mostly share their time stamp: the last one of each
+// kind that was counted is kept with its count.
+struct counted_timestamp {
+    bool known = false;
+    char text[ISO_TIMESTAMP_LENGTH];
+    long long local_seconds = 0;
+    int utc_offset_seconds = 0;
+};
+static counted_timestamp last_timestamp;
+static counted_timestamp last_iso_timestamp;
+
+static bool counted_before(const counted_timestamp& last, const char* text, size_t length) {
+    return last.known && std::memcmp(text, last.text, length) == 0;
+}
+
+static void remember(counted_timestamp& last, const char* text, size_t length, long long local_seconds,
+                     int utc_offset_seconds) {
+    std::memcpy(last.text, text, length);
+    last.local_seconds = local_seconds;
+    last.utc_offset_seconds = utc_offset_seconds;
+    last.known = true;
+}
+
 bool parse_timestamp(const char* text, size_t length, long long& local_seconds) {
-    return length >= TIMESTAMP_LENGTH && has_shape(text, TIMESTAMP_SHAPE) && count_local_seconds(text, local_seconds);
+    if (length < TIMESTAMP_LENGTH)
+        return false;
+    if (counted_before(last_timestamp, text, TIMESTAMP_LENGTH)) {
+        local_seconds = last_timestamp.local_seconds;
+        return true;
+    }
+    if (!has_shape(text, TIMESTAMP_SHAPE) || !count_local_seconds(text, local_seconds))
+        return false;
+    remember(last_timestamp, text, TIMESTAMP_LENGTH, local_seconds, 0);
+    return true;
 }
 
 bool parse_iso_timestamp(const char* text, size_t length, long long& local_seconds, int& utc_offset_seconds) {
-    if (length < ISO_TIMESTAMP_LENGTH || !has_shape(text, ISO_TIMESTAMP_SHAPE) ||
-        !count_local_seconds(text, local_seconds))
+    if (length < ISO_TIMESTAMP_LENGTH)
+        return false;
+    if (counted_before(last_iso_timestamp, text, ISO_TIMESTAMP_LENGTH)) {
+        local_seconds = last_iso_timestamp.local_seconds;
+        utc_offset_seconds = last_iso_timestamp.utc_offset_seconds;
+        return true;
+    }
+    if (!has_shape(text, ISO_TIMESTAMP_SHAPE) || !count_local_seconds(text, local_seconds))
         return false;
     const unsigned hours = timestamp_field(text, TIMESTAMP_LENGTH + 1, 2);
     const unsigned minutes = timestamp_field(text, TIMESTAMP_LENGTH + 4, 2);
@@ -70,6 +109,7 @@ bool parse_iso_timestamp(const char* text, size_t length, long long& local_secon
         return false;
     const int offset = static_cast<int>(hours * SECONDS_PER_HOUR + minutes * SECONDS_PER_MINUTE);
     utc_offset_seconds = text[TIMESTAMP_LENGTH] == '-' ? -offset : offset;
+    remember(last_iso_timestamp, text, ISO_TIMESTAMP_LENGTH, local_seconds, utc_offset_seconds);
     return true;
 }
 

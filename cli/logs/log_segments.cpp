@@ -1,6 +1,7 @@
 #include "cli/logs/log_segments.h"
 
 #include <algorithm>
+#include <limits>
 
 static const int PID_BITS = 32;
 
@@ -53,17 +54,21 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
 
 // Hands on the held samples older than `before`, in time order.
 static void hand_on_before(log_segments& segments, size_t series, long long before, const sample_taker& take) {
-    std::vector<log_segments::held_sample>& held = segments.series[series].held;
-    size_t count = 0;
-    while (count < held.size() && held[count].seconds < before)
-        hand_on(segments, series, held[count++], take);
-    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(count));
+    static const size_t MOST_HANDED_KEPT = 8;
+    log_segments::series_state& state = segments.series[series];
+    while (state.held_first < state.held.size() && state.held[state.held_first].seconds < before)
+        hand_on(segments, series, state.held[state.held_first++], take);
+    if (state.held_first == state.held.size()) {
+        state.held.clear();
+        state.held_first = 0;
+    } else if (state.held_first >= MOST_HANDED_KEPT) {
+        state.held.erase(state.held.begin(), state.held.begin() + static_cast<std::ptrdiff_t>(state.held_first));
+        state.held_first = 0;
+    }
 }
 
 static void hand_on_all(log_segments& segments, size_t series, const sample_taker& take) {
-    for (const log_segments::held_sample& sample : segments.series[series].held)
-        hand_on(segments, series, sample, take);
-    segments.series[series].held.clear();
+    hand_on_before(segments, series, std::numeric_limits<long long>::max(), take);
 }
 
 static long long reorder_window(const log_segments::series_state& state) {
@@ -74,15 +79,22 @@ static long long reorder_window(const log_segments::series_state& state) {
 // neighbours there may be the series' shortest.
 static void hold(log_segments::series_state& state, const log_segments::held_sample& sample) {
     std::vector<log_segments::held_sample>& held = state.held;
-    auto place = std::upper_bound(held.begin(), held.end(), sample.seconds,
-                                  [](long long seconds, const auto& other) { return seconds < other.seconds; });
-    const bool has_before = place != held.begin() || state.handed_any;
-    const long long before = place != held.begin() ? (place - 1)->seconds : state.last_seconds;
+    const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.held_first);
+    const auto place =
+        first == held.end() || held.back().seconds <= sample.seconds
+            ? held.end()
+            : std::upper_bound(first, held.end(), sample.seconds,
+                               [](long long seconds, const auto& other) { return seconds < other.seconds; });
+    const bool has_before = place != first || state.handed_any;
+    const long long before = place != first ? (place - 1)->seconds : state.last_seconds;
     for (const long long step :
          {has_before ? sample.seconds - before : 0, place != held.end() ? place->seconds - sample.seconds : 0})
         if (step > 0 && (state.interval == 0 || step < state.interval))
             state.interval = step;
-    held.insert(place, sample);
+    if (place == held.end())
+        held.push_back(sample);
+    else
+        held.insert(place, sample);
     state.newest_seconds = std::max(state.newest_seconds, sample.seconds);
 }
 

@@ -87,8 +87,11 @@ struct log_segments {
         long last_tick = -1;
         // The run that its samples belong to; -1 before its first.
         int run = -1;
-        // In time order, the samples that a late one may still come before.
+        // In time order from `held_first`, the samples that a late one may
+        // still come before; those before it are handed on, and dropped a
+        // few at a time.
         std::vector<held_sample> held;
+        size_t held_first = 0;
         bool holding_listed = false;
         // Of this run: the newest time read, and the shortest step between
         // neighbouring samples, 0 while unknown.
