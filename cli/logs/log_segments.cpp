@@ -49,7 +49,7 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
     state.handed_any = true;
     state.last_seconds = sample.seconds;
     take({series, *state.name, state.pid, state.total, sample.processes, sample.seconds, sample.kilobytes, segments.run,
-          starts, sample.private_kilobytes});
+          starts, sample.private_kilobytes, segments.run_utc_offset});
 }
 
 // Hands on the held samples older than `before`, in time order.

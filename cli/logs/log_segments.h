@@ -59,6 +59,9 @@ struct series_sample {
     // The private memory where the log has it (CSV); for a total, the sum
     // over its processes, absent when one of them lacks it.
     std::optional<uint64_t> private_kilobytes = std::nullopt;
+    // The offset from UTC, in seconds, that local_seconds counts in, where
+    // the lines give theirs (CSV): the run's first line's.
+    std::optional<int> utc_offset_seconds = std::nullopt;
 };
 
 using sample_taker = std::function<void(const series_sample&)>;

@@ -24,8 +24,9 @@ struct segment_case {
     // Each series' samples in the order handed on, series by series in
     // order of first sight (a name's total before its processes): as
     // "name/pid@S=kb", "name/total@S=kb(processes)", with "/P" after the
-    // size when it has private memory, " run R" when R is not 0 and " *"
-    // when it starts a segment.
+    // size when it has private memory, " z=O" when its time counts in the
+    // offset of O seconds from UTC, " run R" when R is not 0 and " *" when
+    // it starts a segment.
     std::vector<std::string> samples;
 };
 
@@ -38,6 +39,8 @@ std::string shown(const series_sample& sample) {
                        std::to_string(sample.local_seconds - BASE) + "=" + std::to_string(sample.kilobytes);
     if (sample.private_kilobytes)
         text += "/" + std::to_string(*sample.private_kilobytes);
+    if (sample.utc_offset_seconds)
+        text += " z=" + std::to_string(*sample.utc_offset_seconds);
     if (sample.total)
         text += "(" + std::to_string(sample.processes) + ")";
     if (sample.run != 0)
@@ -165,8 +168,9 @@ const segment_case SEGMENT_CASES[] = {
     // from UTC with it.
     {"SummerTimeEndingInLinesWithTheirOffsetIsNoStep",
      {"0 a 1 10 z=7200", "20 a 1 11 z=7200", "40 a 1 12 z=7200", "-3540 a 1 13 z=3600", "-3520 a 1 14 z=3600"},
-     {"a/total@0=10(1) *", "a/total@20=11(1)", "a/total@40=12(1)", "a/total@60=13(1)", "a/total@80=14(1)", "a/1@0=10 *",
-      "a/1@20=11", "a/1@40=12", "a/1@60=13", "a/1@80=14"}},
+     {"a/total@0=10 z=7200(1) *", "a/total@20=11 z=7200(1)", "a/total@40=12 z=7200(1)", "a/total@60=13 z=7200(1)",
+      "a/total@80=14 z=7200(1)", "a/1@0=10 z=7200 *", "a/1@20=11 z=7200", "a/1@40=12 z=7200", "a/1@60=13 z=7200",
+      "a/1@80=14 z=7200"}},
     {"PrivateMemoryIsSummedWhereEveryProcessHasIt",
      {"0 a 1 10 p=4", "0 a 2 20 p=6", "20 a 1 10 p=4", "20 a 2 20"},
      {"a/total@0=30/10(2) *", "a/total@20=30(2)", "a/1@0=10/4 *", "a/1@20=10/4", "a/2@0=20/6 *", "a/2@20=20"}},
