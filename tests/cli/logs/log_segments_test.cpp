@@ -131,6 +131,12 @@ const segment_case SEGMENT_CASES[] = {
      {"0 a 1 10", "0 a 2 20", "1 a 3 30", "1 a 1 10", "1 a 2 20", "2 a 3 30", "2 a 1 10", "2 a 2 20", "3 a 3 30"},
      {"a/total@0=60(3) *", "a/total@1=60(3)", "a/total@2=60(3)", "a/1@0=10 *", "a/1@1=10", "a/1@2=10", "a/2@0=20 *",
       "a/2@1=20", "a/2@2=20", "a/3@1=30 *", "a/3@2=30", "a/3@3=30"}},
+    // Logged every 20 seconds, a process started while a slow scan passed
+    // the turn of a second is that scan's.
+    {"NewProcessLateInASlowScanIsItsTicks",
+     {"0 a 1 10", "20 a 1 10", "21 a 2 5", "40 a 1 10", "40 a 2 5"},
+     {"a/total@0=10(1) *", "a/total@20=15(2)", "a/total@40=15(2)", "a/1@0=10 *", "a/1@20=10", "a/1@40=10", "a/2@21=5 *",
+      "a/2@40=5"}},
     // A program restarted between two ticks: the new process is the next
     // tick's, never summed with the old one.
     {"RestartIsTwoTicks",
