@@ -251,12 +251,12 @@ static bool take_report_option(const read_argument& argument, report_options& pa
     switch (argument.code) {
     case WARM_UP_OPTION:
         if (!read_duration(value, parsed.warm_up_seconds))
-            error = "the warm-up must be a duration such as 90s, 5min or 1h, not \"" + value + "\"";
+            error = "the warm-up must be a duration such as 90s, 5min or 1h, at most 100 years, not \"" + value + "\"";
         return error.empty();
     case FAIL_OVER_OPTION: {
         double kilobytes = 0;
         if (!read_size(value, kilobytes)) {
-            error = argument.written + " needs a size such as 500MB or 2GB, not \"" + value + "\"";
+            error = argument.written + " needs a size such as 500MB or 2GB, less than 2^64 KB, not \"" + value + "\"";
             return false;
         }
         parsed.fail_over_kilobytes = static_cast<uint64_t>(kilobytes);
@@ -265,7 +265,7 @@ static bool take_report_option(const read_argument& argument, report_options& pa
     }
     double kilobytes_per_hour = 0;
     if (!read_rate(value, kilobytes_per_hour)) {
-        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, not \"" + value + "\"";
+        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, less than 2^64 KB/h, not \"" + value + "\"";
         return false;
     }
     parsed.fail_growth_kilobytes_per_hour = kilobytes_per_hour;
