@@ -67,18 +67,26 @@ static void take_back(log_file& log, const appending_file& file, const std::stri
     forget_lines_in_file(log, bytes_in > lines_start ? bytes_in - lines_start : 0);
 }
 
+static log_write_result not_written(open_result opened) {
+    switch (opened) {
+    case open_result::busy: return log_write_result::busy;
+    case open_result::planted_link: return log_write_result::planted_link;
+    default: return log_write_result::not_opened;
+    }
+}
+
 log_write_result write_log(log_file& log, const typed_names& wanted, log_format format,
                            std::vector<process_record>& records) {
     records.clear();
     appending_file file{};
-    const bool opened = open_locked_to_append(log.path.c_str(), LOG_LOCK_WAIT_SECONDS, file);
+    const open_result opened = open_locked_to_append(log.path.c_str(), log.turn_wait_seconds, file);
     // Also when the file cannot take them: the lines wait for one that can.
     scan_processes(wanted, records);
     std::string lines;
     append_log_lines(lines, records, format);
     keep_unwritten(log, format, std::move(lines));
-    if (!opened)
-        return log_write_result::not_opened;
+    if (opened != open_result::opened)
+        return not_written(opened);
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been
     // cut back.
@@ -105,6 +113,6 @@ log_write_result write_log(log_file& log, const typed_names& wanted, log_format 
     } else {
         take_back(log, file, text, bytes_in, header_due, lines_start);
     }
-    const bool closed = unlock_and_close(file.file);
+    const bool closed = unlock_and_close(file);
     return written && closed ? log_write_result::written : log_write_result::not_taken;
 }

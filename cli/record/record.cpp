@@ -73,6 +73,22 @@ static void tell_unmatched_names(const record_options& options, record_state& st
     }
 }
 
+static void tell_unwritten(const record_options& options, log_write_result result) {
+    switch (result) {
+    case log_write_result::written: return;
+    case log_write_result::busy:
+        print_diagnostic("another writer of %s kept its turn through this tick; the lines wait for the next",
+                         options.log_path.c_str());
+        return;
+    case log_write_result::planted_link:
+        print_diagnostic("not following a link on the way to %s: another user made it in a world-writable folder",
+                         options.log_path.c_str());
+        break;
+    default: break;
+    }
+    std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+}
+
 // The log's write scans, also when the file cannot take the lines; without a
 // log the tick scans by itself.
 static void record_tick(const record_options& options, record_state& state) {
@@ -80,8 +96,8 @@ static void record_tick(const record_options& options, record_state& state) {
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
-    } else if (write_log(state.log, wanted, options.format, state.records) != log_write_result::written) {
-        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+    } else {
+        tell_unwritten(options, write_log(state.log, wanted, options.format, state.records));
     }
     tell_unmatched_names(options, state);
     if (!options.prometheus_path.empty())
@@ -94,7 +110,8 @@ exit_status run_record(const record_options& options) {
         print_diagnostic("can't write metrics to %s: %s", options.prometheus_path.c_str(), problem.c_str());
         return exit_status::failure;
     }
-    record_state state{log_file{options.log_path},
+    // Another writer's turn may be waited for within the tick, never past it.
+    record_state state{log_file{options.log_path, options.interval_seconds / 2.0},
                        {},
                        std::vector<bool>(options.process_names.size()),
                        std::vector<bool>(options.process_names.size())};
