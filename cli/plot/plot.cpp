@@ -4,12 +4,16 @@
 #include "cli/logs/read_logs.h"
 #include "cli/plot/plot_lines.h"
 #include "cli/plot/svg_plot.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 exit_status run_plot(const plot_options& options) {
+    // A file-size limit then fails the picture's write, which is reported
+    // and its copy removed, instead of ending the program half-way.
+    survive_refused_writes();
     plot_lines plot;
     plot.totals_drawn = options.totals;
     if (!read_logs({options.log_path}, [&](const series_sample& sample) { add_plot_sample(plot, sample); }))
