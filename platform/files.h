@@ -72,6 +72,10 @@ std::FILE* create_new_file(const char* path);
 // as create_new_file reaches it. False (with errno set) when it could not.
 bool move_into_place(const char* temporary, const char* path);
 
+// Whether a link on the way to the folder of `path` was planted by another
+// user in a world-writable folder, so that the functions above refuse it.
+bool planted_link_on_the_way(const char* path);
+
 // From this call on, a write past the file-size limit, or into a pipe whose
 // reader has gone, fails with EFBIG or EPIPE like any refused write instead
 // of ending the program. A handler that does nothing rather than an ignored

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 exit_status run_plot(const plot_options& options) {
     // A file-size limit then fails the picture's write, which is reported
@@ -20,7 +19,8 @@ exit_status run_plot(const plot_options& options) {
         return exit_status::failure;
     // Replaced whole, so a browser reloading it never shows half a picture.
     if (!replace_file(options.svg_path, svg_plot(plot))) {
-        print_diagnostic("can't write %s: %s", options.svg_path.c_str(), std::strerror(errno));
+        print_diagnostic("can't write %s: %s", options.svg_path.c_str(),
+                         write_problem(options.svg_path, errno).c_str());
         return exit_status::failure;
     }
     std::printf("%s\n", options.svg_path.c_str());

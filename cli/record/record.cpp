@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -46,7 +45,7 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
     std::string probe;
     std::FILE* file = create_temporary_beside(path, probe);
     if (file == nullptr) {
-        problem = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        problem = "the folder " + folder.string() + " cannot be written: " + write_problem(path, errno);
         return false;
     }
     std::fclose(file);
@@ -56,7 +55,8 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
 
 static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
     if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
-        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(),
+                         write_problem(options.prometheus_path, errno).c_str());
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -81,8 +81,7 @@ static void tell_unwritten(const record_options& options, log_write_result resul
                          options.log_path.c_str());
         return;
     case log_write_result::planted_link:
-        print_diagnostic("not following a link on the way to %s: another user made it in a world-writable folder",
-                         options.log_path.c_str());
+        print_diagnostic("can't write %s: %s", options.log_path.c_str(), PLANTED_LINK_TEXT);
         break;
     default: break;
     }

@@ -24,3 +24,11 @@ std::FILE* create_new_file(const char* path) {
         close(descriptor);
     return file;
 }
+
+bool planted_link_on_the_way(const char* path) {
+    name_in_folder where;
+    const walk_result walked = walk_to_folder(path, where);
+    if (where.folder >= 0)
+        close(where.folder);
+    return walked == walk_result::planted_link;
+}
