@@ -5,10 +5,12 @@
 #include "platform/memory_load.h"
 #include "platform/stop_requests.h"
 #include "proclog/log_file.h"
+#include "proclog/name_match.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -103,6 +105,26 @@ static void record_tick(const record_options& options, record_state& state) {
         publish_metrics(options, state.records);
 }
 
+// A spreadsheet that imports a tab-separated log takes a cell that begins
+// with one of these for a formula.
+static const char FORMULA_STARTS[] = "=+-@";
+
+// A logged name is the typed one but for blanks and case, so such a name is
+// said before recording starts. The log keeps the name as the system gives
+// it: its readers rely on the bytes, and a name is no formula to them.
+static void warn_of_formula_names(const record_options& options) {
+    if (options.format != log_format::tab_separated)
+        return;
+    for (const std::string& name : options.process_names) {
+        std::string visible = name;
+        remove_white_space(visible.data());
+        if (visible[0] != '\0' && std::strchr(FORMULA_STARTS, visible[0]) != nullptr)
+            print_diagnostic("a spreadsheet that imports this tab-separated log may take the name \"%s\" for a "
+                             "formula, as it starts with '%c'; the log keeps the name as it is",
+                             name.c_str(), visible[0]);
+    }
+}
+
 exit_status run_record(const record_options& options) {
     std::string problem;
     if (!options.prometheus_path.empty() && !metrics_folder_takes_files(options.prometheus_path, problem)) {
@@ -110,6 +132,7 @@ exit_status run_record(const record_options& options) {
         return exit_status::failure;
     }
     // Another writer's turn may be waited for within the tick, never past it.
+    warn_of_formula_names(options);
     record_state state{log_file{options.log_path, options.interval_seconds / 2.0},
                        {},
                        std::vector<bool>(options.process_names.size()),
