@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <random>
+
+const char PLANTED_LINK_TEXT[] = "a link on the way was made by another user in a world-writable folder, "
+                                 "and is not followed";
 
 // The textfile collector reads only names that end in ".prom"; it passes
 // these by.
@@ -44,4 +48,10 @@ bool replace_file(const std::string& path, const std::string& text) {
     (void)std::remove(temporary.c_str());
     errno = error;
     return false;
+}
+
+std::string write_problem(const std::string& path, int error) {
+    if (error == EACCES && planted_link_on_the_way(path.c_str()))
+        return PLANTED_LINK_TEXT;
+    return std::strerror(error);
 }

@@ -5,6 +5,7 @@
 #include "platform/memory_load.h"
 #include "platform/stop_requests.h"
 #include "proclog/log_file.h"
+#include "proclog/name_match.h"
 
 #include <cerrno>
 #include <chrono>
@@ -46,7 +47,7 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
     std::string probe;
     std::FILE* file = create_temporary_beside(path, probe);
     if (file == nullptr) {
-        problem = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        problem = "the folder " + folder.string() + " cannot be written: " + write_problem(path, errno);
         return false;
     }
     std::fclose(file);
@@ -56,7 +57,8 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
 
 static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
     if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
-        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(),
+                         write_problem(options.prometheus_path, errno).c_str());
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -73,6 +75,21 @@ static void tell_unmatched_names(const record_options& options, record_state& st
     }
 }
 
+static void tell_unwritten(const record_options& options, log_write_result result) {
+    switch (result) {
+    case log_write_result::written: return;
+    case log_write_result::busy:
+        print_diagnostic("another writer of %s kept its turn through this tick; the lines wait for the next",
+                         options.log_path.c_str());
+        return;
+    case log_write_result::planted_link:
+        print_diagnostic("can't write %s: %s", options.log_path.c_str(), PLANTED_LINK_TEXT);
+        break;
+    default: break;
+    }
+    std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+}
+
 // The log's write scans, also when the file cannot take the lines; without a
 // log the tick scans by itself.
 static void record_tick(const record_options& options, record_state& state) {
@@ -80,12 +97,32 @@ static void record_tick(const record_options& options, record_state& state) {
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
-    } else if (write_log(state.log, wanted, options.format, state.records) != log_write_result::written) {
-        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+    } else {
+        tell_unwritten(options, write_log(state.log, wanted, options.format, state.records));
     }
     tell_unmatched_names(options, state);
     if (!options.prometheus_path.empty())
         publish_metrics(options, state.records);
+}
+
+// A spreadsheet that imports a tab-separated log takes a cell that begins
+// with one of these for a formula.
+static const char FORMULA_STARTS[] = "=+-@";
+
+// A logged name is the typed one but for blanks and case, so such a name is
+// said before recording starts. The log keeps the name as the system gives
+// it: its readers rely on the bytes, and a name is no formula to them.
+static void warn_of_formula_names(const record_options& options) {
+    if (options.format != log_format::tab_separated)
+        return;
+    for (const std::string& name : options.process_names) {
+        std::string visible = name;
+        remove_white_space(visible.data());
+        if (visible[0] != '\0' && std::strchr(FORMULA_STARTS, visible[0]) != nullptr)
+            print_diagnostic("a spreadsheet that imports this tab-separated log may take the name \"%s\" for a "
+                             "formula, as it starts with '%c'; the log keeps the name as it is",
+                             name.c_str(), visible[0]);
+    }
 }
 
 exit_status run_record(const record_options& options) {
@@ -94,7 +131,9 @@ exit_status run_record(const record_options& options) {
         print_diagnostic("can't write metrics to %s: %s", options.prometheus_path.c_str(), problem.c_str());
         return exit_status::failure;
     }
-    record_state state{log_file{options.log_path},
+    // Another writer's turn may be waited for within the tick, never past it.
+    warn_of_formula_names(options);
+    record_state state{log_file{options.log_path, options.interval_seconds / 2.0},
                        {},
                        std::vector<bool>(options.process_names.size()),
                        std::vector<bool>(options.process_names.size())};

@@ -20,3 +20,9 @@ std::FILE* create_new_file(const char* path) {
         _close(descriptor);
     return file;
 }
+
+// Making a symbolic link takes a privilege on Windows, so no other user
+// plants one where a program of ours writes.
+bool planted_link_on_the_way(const char*) {
+    return false;
+}

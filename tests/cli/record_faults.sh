@@ -4,9 +4,10 @@
 # error messages any more, it does not die of SIGPIPE; under a file-size
 # limit, a tick that does not fit is taken back and reported, and the program
 # lives; the ticks that a log could not take reach it, in order and with
-# their own times, once it can; and what stands where its metrics' temporary
+# their own times, once it can; what stands where its metrics' temporary
 # copy once was (a FIFO, a link to another file) neither holds it nor is
-# written through.
+# written through; and, as root, a link that another user planted in a
+# world-writable folder leads neither the log nor the metrics anywhere.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 
@@ -109,4 +110,27 @@ done
 left=$(cd metrics && echo *)
 [ "$left" = "fifo.prom fifo.prom.tmp link.prom link.prom.tmp" ] || fail "left behind: $left"
 
-echo "kelda-log record faults: passed ($failed ticks kept and written later)"
+planted="skipped (a link of another user needs root)"
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -m 700 private
+  echo "root's own" >private/victim
+  mkdir -m 1777 shared
+  ln -s ../private/victim shared/kelda.log
+  ln -s ../private shared/folder
+  chown -h nobody shared/kelda.log shared/folder
+  refusal="a link on the way was made by another user in a world-writable folder, and is not followed"
+  status=0
+  "$KELDA_LOG" record "$NAME" -i 1 -n 1 -o shared/kelda.log 2>planted.err || status=$?
+  [ "$status" -eq 0 ] || fail "a planted link as the log: exit status $status"
+  grep -qxF "kelda-log: can't write shared/kelda.log: $refusal" planted.err || fail "a planted link: $(cat planted.err)"
+  grep -qx "ERROR! Can't write to log file." planted.err || fail "a planted link: $(cat planted.err)"
+  status=0
+  "$KELDA_LOG" record "$NAME" -i 1 -n 1 --prometheus shared/folder/kelda.prom 2>planted.err || status=$?
+  [ "$status" -eq 1 ] || fail "metrics through a planted link: exit status $status, expected 1"
+  grep -qF "$refusal" planted.err || fail "metrics through a planted link: $(cat planted.err)"
+  [ "$(cat private/victim)" = "root's own" ] || fail "the planted link's target was written: $(cat private/victim)"
+  [ "$(ls private)" = victim ] || fail "made through a planted link: $(ls private)"
+  planted="refused"
+fi
+
+echo "kelda-log record faults: passed ($failed ticks kept and written later; planted links $planted)"

@@ -106,6 +106,54 @@ TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
     EXPECT_EQ(fake_waits().size(), 2u);
 }
 
+// A name that a spreadsheet would take for a formula in a tab-separated log
+// is said once, before recording; the log keeps the name's bytes.
+struct formula_case {
+    const char* title;
+    const char* typed;
+    const char* process_name;
+    log_format format;
+    bool warned;
+};
+
+void PrintTo(const formula_case& row, std::ostream* out) {
+    *out << row.title;
+}
+
+const formula_case FORMULA_CASES[] = {
+    {"EqualsSign", "=HYPERLINK(x)", "=HYPERLINK(x)", log_format::tab_separated, true},
+    {"EqualsSignAfterABlank", " =1+1", "=1+1", log_format::tab_separated, true},
+    {"PlusSign", "+x", "+x", log_format::tab_separated, true},
+    {"MinusSign", "-x", "-x", log_format::tab_separated, true},
+    {"AtSign", "@x", "@x", log_format::tab_separated, true},
+    {"SignInsideTheName", "a-b=c", "a-b=c", log_format::tab_separated, false},
+    {"EqualsSignInTheTable", "=x", "=x", log_format::table, false},
+};
+
+class RecordFormulaNames : public Record, public testing::WithParamInterface<formula_case> {};
+
+TEST_P(RecordFormulaNames, AreSaidOnceAndLoggedAsTheyAre) {
+    const formula_case& row = GetParam();
+    fake_set_processes({{7, row.process_name, 1024 * 1024, FAIL_NOTHING}});
+    options.process_names = {row.typed};
+    options.format = row.format;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_record(options), exit_status::ok);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string warning = std::string("kelda-log: a spreadsheet that imports this tab-separated log may take the "
+                                            "name \"") +
+                                row.typed + "\" for a formula, as it starts with '" + row.process_name[0] +
+                                "'; the log keeps the name as it is\n";
+    EXPECT_EQ(said, row.warned ? warning : "");
+    const std::string logged = file_bytes(options.log_path);
+    const std::string field = row.format == log_format::tab_separated ? std::string("\t") + row.process_name + "\t"
+                                                                      : std::string("  ") + row.process_name + " ";
+    EXPECT_NE(logged.find(field), std::string::npos) << logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordFormulaNames, testing::ValuesIn(FORMULA_CASES),
+                         [](const testing::TestParamInfo<formula_case>& info) { return info.param.title; });
+
 TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatch) {
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 1;
