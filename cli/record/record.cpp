@@ -4,6 +4,7 @@
 #include "cli/record/prometheus_file.h"
 #include "platform/memory_load.h"
 #include "platform/stop_requests.h"
+#include "platform/utf8_names.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>
@@ -30,27 +31,27 @@ struct record_state {
 // the permissions say (an access list, a read-only mount, root); the probe is
 // such a temporary copy, which the collector passes by.
 static bool metrics_folder_takes_files(const std::string& path, std::string& problem) {
-    fs::path folder = fs::path(path).parent_path();
+    fs::path folder = path_from_utf8(path).parent_path();
     if (folder.empty())
         folder = ".";
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (!fs::exists(status)) {
-        problem = "the folder " + folder.string() + " does not exist";
+        problem = "the folder " + utf8_of_path(folder) + " does not exist";
         return false;
     }
     if (!fs::is_directory(status)) {
-        problem = folder.string() + " is not a folder";
+        problem = utf8_of_path(folder) + " is not a folder";
         return false;
     }
     std::string probe;
     std::FILE* file = create_temporary_beside(path, probe);
     if (file == nullptr) {
-        problem = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        problem = "the folder " + utf8_of_path(folder) + " cannot be written: " + std::strerror(errno);
         return false;
     }
     std::fclose(file);
-    std::remove(probe.c_str());
+    fs::remove(path_from_utf8(probe), error);
     return true;
 }
 
