@@ -1,10 +1,10 @@
 #include "cli/command_line.h"
 #include "cli/text/diagnostic.h"
+#include "platform/console_text.h"
 #include "platform/utf8_names.h"
 
 #include "kelda_version.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,9 +16,9 @@ static exit_status run_command(const command_line& command) {
     if (const report_options* report = std::get_if<report_options>(&command))
         return run_report(*report);
     if (std::holds_alternative<version_request>(command))
-        std::puts("kelda-log " KELDA_RELEASE_VERSION);
+        write_text(stdout, "kelda-log " KELDA_RELEASE_VERSION "\n");
     else
-        std::fputs(USAGE_TEXT, stdout);
+        write_text(stdout, USAGE_TEXT);
     return exit_status::ok;
 }
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parse_command_line(static_cast<int>(arguments.size()), pointers.data(), command, error)) {
         print_diagnostic("%s", error.c_str());
-        std::fputs(USAGE_TEXT, stderr);
+        write_text(stderr, USAGE_TEXT);
         return static_cast<int>(exit_status::usage);
     }
     return static_cast<int>(run_command(command));

@@ -19,6 +19,6 @@ exit_status run_plot(const plot_options& options) {
         print_diagnostic("can't write %s: %s", options.svg_path.c_str(), std::strerror(errno));
         return exit_status::failure;
     }
-    std::printf("%s\n", options.svg_path.c_str());
+    print_text(stdout, "%s\n", options.svg_path.c_str());
     return exit_status::ok;
 }

@@ -82,7 +82,7 @@ static void record_tick(const record_options& options, record_state& state) {
         state.records.clear();
         scan_processes(wanted, state.records);
     } else if (write_log(state.log, wanted, options.format, state.records) != log_write_result::written) {
-        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+        print_text(stderr, "%s\n", LOG_ERROR_TEXT);
     }
     tell_unmatched_names(options, state);
     if (!options.prometheus_path.empty())
