@@ -24,6 +24,10 @@ struct record_state {
     // A name that has matched nothing yet is said once.
     std::vector<bool> matched;
     std::vector<bool> told;
+    // A tick's write got into the file: the log's, which brings in the lines
+    // of the ticks before it that it could not take, and the metrics'.
+    bool log_written = false;
+    bool metrics_written = false;
 };
 
 // The metrics are written under a new name in their folder and renamed into
@@ -55,9 +59,11 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
     return true;
 }
 
-static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
-    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
-        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+static bool publish_metrics(const record_options& options, const std::vector<process_record>& records) {
+    if (replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
+        return true;
+    print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+    return false;
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -81,12 +87,27 @@ static void record_tick(const record_options& options, record_state& state) {
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
-    } else if (write_log(state.log, wanted, options.format, state.records) != log_write_result::written) {
+    } else if (write_log(state.log, wanted, options.format, state.records) == log_write_result::written) {
+        state.log_written = true;
+    } else {
         print_text(stderr, "%s\n", LOG_ERROR_TEXT);
     }
     tell_unmatched_names(options, state);
-    if (!options.prometheus_path.empty())
-        publish_metrics(options, state.records);
+    if (!options.prometheus_path.empty() && publish_metrics(options, state.records))
+        state.metrics_written = true;
+}
+
+// A run whose every tick failed to write a file it was given has recorded
+// nothing there, however long it ran. A file that got the header and no line
+// (no process of the names ran) holds what there was to record.
+static exit_status end_of_recording(const record_options& options, const record_state& state) {
+    const bool log_failed = !options.log_path.empty() && !state.log_written;
+    const bool metrics_failed = !options.prometheus_path.empty() && !state.metrics_written;
+    if (log_failed)
+        print_diagnostic("nothing was recorded: no tick could write to %s", options.log_path.c_str());
+    if (metrics_failed)
+        print_diagnostic("no metrics were kept: no tick could write to %s", options.prometheus_path.c_str());
+    return log_failed || metrics_failed ? exit_status::failure : exit_status::ok;
 }
 
 exit_status run_record(const record_options& options) {
@@ -105,7 +126,7 @@ exit_status run_record(const record_options& options) {
     for (long tick = 1;; ++tick) {
         record_tick(options, state);
         if (tick == options.tick_count)
-            return exit_status::ok;
+            return end_of_recording(options, state);
         // Measured from when this tick was due, so the period does not
         // drift; a tick that outlasted the interval starts it anew.
         const steady::time_point now = steady::now();
@@ -113,6 +134,6 @@ exit_status run_record(const record_options& options) {
         if (due <= now)
             due = now + interval;
         if (wait_for_stop_request(std::chrono::duration<double>(due - now).count()))
-            return exit_status::ok;
+            return end_of_recording(options, state);
     }
 }
