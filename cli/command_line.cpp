@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/text/quantity.h"
+#include "platform/file_names.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>
@@ -37,6 +38,8 @@ static const char LOG_EXTENSION[] = ".log";
 static const char SVG_EXTENSION[] = ".svg";
 static const char HELP_WORD[] = "--help";
 static const char SHORT_HELP_WORD[] = "-h";
+// As every program on Windows takes it.
+static const char WINDOWS_HELP_WORD[] = "/?";
 static const char VERSION_WORD[] = "--version";
 
 // A leading '-' hands every argument that is not an option back in its place
@@ -154,6 +157,18 @@ static bool read_arguments(int argc, const char* const* argv, const char* option
     return true;
 }
 
+// A file to write cannot be nameless, nor a device, which Windows keeps under
+// the names NUL, CON and the like in every folder: what is written there is
+// never kept.
+static bool take_output_path(const read_argument& argument, std::string& path, std::string& error) {
+    path = argument.value;
+    if (path.empty())
+        error = argument.written + " needs a file name";
+    else if (names_a_device(path))
+        error = argument.written + " names a device, not a file: \"" + path + "\"";
+    return error.empty();
+}
+
 // A name given twice is looked for once.
 static void add_name(std::vector<std::string>& names, const char* name) {
     for (const std::string& known : names)
@@ -183,12 +198,7 @@ static bool take_record_argument(const read_argument& argument, record_options& 
         }
         return true;
     }
-    // -o and --prometheus name a file, which cannot be nameless.
-    std::string& path = argument.code == 'o' ? parsed.log_path : parsed.prometheus_path;
-    path = argument.value;
-    if (path.empty())
-        error = argument.written + " needs a file name";
-    return !path.empty();
+    return take_output_path(argument, argument.code == 'o' ? parsed.log_path : parsed.prometheus_path, error);
 }
 
 static bool parse_record(int argc, const char* const* argv, record_options& parsed, std::string& error) {
@@ -211,12 +221,8 @@ static bool take_plot_argument(const read_argument& argument, plot_options& pars
         parsed.totals = true;
         return true;
     }
-    if (argument.code == 'o') {
-        parsed.svg_path = argument.value;
-        if (parsed.svg_path.empty())
-            error = argument.written + " needs a file name";
-        return !parsed.svg_path.empty();
-    }
+    if (argument.code == 'o')
+        return take_output_path(argument, parsed.svg_path, error);
     if (argument.value[0] == '\0') {
         error = "the log file's name is empty";
         return false;
@@ -316,8 +322,9 @@ bool parse_command_line(int argc, const char* const* argv, command_line& parsed,
         return false;
     }
     const char* command = argv[1];
-    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0)
-        return parse_alone(argc, HELP_WORD, error);
+    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0 ||
+        std::strcmp(command, WINDOWS_HELP_WORD) == 0)
+        return parse_alone(argc, command, error);
     if (std::strcmp(command, VERSION_WORD) == 0) {
         parsed = version_request{};
         return parse_alone(argc, VERSION_WORD, error);

@@ -1,5 +1,6 @@
 // Files as the program keeps them: the log that several writers append to,
-// and the new files that replace an old one in one step.
+// and the new files that replace an old one in one step. Paths are in UTF-8
+// on every system (path_from_utf8 in platform/utf8_names.h).
 #pragma once
 
 #include <cstdint>

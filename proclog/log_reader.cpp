@@ -1,5 +1,7 @@
 #include "proclog/log_reader.h"
 
+#include "platform/utf8_names.h"
+
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -32,7 +34,7 @@ static bool take_line(std::string_view line, bool too_long, long line_number, lo
 bool read_log_file(const std::string& path, const std::function<void(line_kind, const log_record&)>& take,
                    log_reading& reading) {
     reading = log_reading{};
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path_from_utf8(path), std::ios::binary);
     if (!file)
         return false;
     std::vector<char> buffer(READ_SIZE);

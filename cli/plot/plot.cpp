@@ -23,6 +23,6 @@ exit_status run_plot(const plot_options& options) {
                          write_problem(options.svg_path, errno).c_str());
         return exit_status::failure;
     }
-    std::printf("%s\n", options.svg_path.c_str());
+    print_text(stdout, "%s\n", options.svg_path.c_str());
     return exit_status::ok;
 }

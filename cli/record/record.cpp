@@ -4,6 +4,7 @@
 #include "cli/record/prometheus_file.h"
 #include "platform/memory_load.h"
 #include "platform/stop_requests.h"
+#include "platform/utf8_names.h"
 #include "proclog/log_file.h"
 #include "proclog/name_match.h"
 
@@ -24,6 +25,10 @@ struct record_state {
     // A name that has matched nothing yet is said once.
     std::vector<bool> matched;
     std::vector<bool> told;
+    // A tick's write got into the file: the log's, which brings in the lines
+    // of the ticks before it that it could not take, and the metrics'.
+    bool log_written = false;
+    bool metrics_written = false;
 };
 
 // The metrics are written under a new name in their folder and renamed into
@@ -31,34 +36,36 @@ struct record_state {
 // the permissions say (an access list, a read-only mount, root); the probe is
 // such a temporary copy, which the collector passes by.
 static bool metrics_folder_takes_files(const std::string& path, std::string& problem) {
-    fs::path folder = fs::path(path).parent_path();
+    fs::path folder = path_from_utf8(path).parent_path();
     if (folder.empty())
         folder = ".";
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (!fs::exists(status)) {
-        problem = "the folder " + folder.string() + " does not exist";
+        problem = "the folder " + utf8_of_path(folder) + " does not exist";
         return false;
     }
     if (!fs::is_directory(status)) {
-        problem = folder.string() + " is not a folder";
+        problem = utf8_of_path(folder) + " is not a folder";
         return false;
     }
     std::string probe;
     std::FILE* file = create_temporary_beside(path, probe);
     if (file == nullptr) {
-        problem = "the folder " + folder.string() + " cannot be written: " + write_problem(path, errno);
+        problem = "the folder " + utf8_of_path(folder) + " cannot be written: " + write_problem(path, errno);
         return false;
     }
     std::fclose(file);
-    std::remove(probe.c_str());
+    fs::remove(path_from_utf8(probe), error);
     return true;
 }
 
-static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
-    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
-        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(),
-                         write_problem(options.prometheus_path, errno).c_str());
+static bool publish_metrics(const record_options& options, const std::vector<process_record>& records) {
+    if (replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
+        return true;
+    print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(),
+                     write_problem(options.prometheus_path, errno).c_str());
+    return false;
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -87,7 +94,7 @@ static void tell_unwritten(const record_options& options, log_write_result resul
         break;
     default: break;
     }
-    std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+    print_text(stderr, "%s\n", LOG_ERROR_TEXT);
 }
 
 // The log's write scans, also when the file cannot take the lines; without a
@@ -98,11 +105,26 @@ static void record_tick(const record_options& options, record_state& state) {
         state.records.clear();
         scan_processes(wanted, state.records);
     } else {
-        tell_unwritten(options, write_log(state.log, wanted, options.format, state.records));
+        const log_write_result result = write_log(state.log, wanted, options.format, state.records);
+        state.log_written = state.log_written || result == log_write_result::written;
+        tell_unwritten(options, result);
     }
     tell_unmatched_names(options, state);
-    if (!options.prometheus_path.empty())
-        publish_metrics(options, state.records);
+    if (!options.prometheus_path.empty() && publish_metrics(options, state.records))
+        state.metrics_written = true;
+}
+
+// A run whose every tick failed to write a file it was given has recorded
+// nothing there, however long it ran. A file that got the header and no line
+// (no process of the names ran) holds what there was to record.
+static exit_status end_of_recording(const record_options& options, const record_state& state) {
+    const bool log_failed = !options.log_path.empty() && !state.log_written;
+    const bool metrics_failed = !options.prometheus_path.empty() && !state.metrics_written;
+    if (log_failed)
+        print_diagnostic("nothing was recorded: no tick could write to %s", options.log_path.c_str());
+    if (metrics_failed)
+        print_diagnostic("no metrics were kept: no tick could write to %s", options.prometheus_path.c_str());
+    return log_failed || metrics_failed ? exit_status::failure : exit_status::ok;
 }
 
 // A spreadsheet that imports a tab-separated log takes a cell that begins
@@ -143,7 +165,7 @@ exit_status run_record(const record_options& options) {
     for (long tick = 1;; ++tick) {
         record_tick(options, state);
         if (tick == options.tick_count)
-            return exit_status::ok;
+            return end_of_recording(options, state);
         // Measured from when this tick was due, so the period does not
         // drift; a tick that outlasted the interval starts it anew.
         const steady::time_point now = steady::now();
@@ -151,6 +173,6 @@ exit_status run_record(const record_options& options) {
         if (due <= now)
             due = now + interval;
         if (wait_for_stop_request(std::chrono::duration<double>(due - now).count()))
-            return exit_status::ok;
+            return end_of_recording(options, state);
     }
 }

@@ -5,6 +5,7 @@
 #include "cli/report/series_summary.h"
 #include "cli/text/quantity.h"
 #include "cli/text/text_escape.h"
+#include "platform/console_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -63,9 +64,10 @@ static bool report_crossings(const report_options& options, const std::vector<re
 static void explain_too_little_data(const report_options& options, const std::vector<report_row>& rows) {
     for (const report_row& row : rows) {
         if (row.verdict == growth_verdict::too_little_data) {
-            std::printf("\ntoo little data: fewer than %ld samples after the warm-up of %s at the start of each "
-                        "segment (--warm-up sets it)\n",
-                        MIN_FIT_SAMPLES, human_duration(options.warm_up_seconds).c_str());
+            print_text(stdout,
+                       "\ntoo little data: fewer than %ld samples after the warm-up of %s at the start of each "
+                       "segment (--warm-up sets it)\n",
+                       MIN_FIT_SAMPLES, human_duration(options.warm_up_seconds).c_str());
             return;
         }
     }
@@ -78,9 +80,9 @@ exit_status run_report(const report_options& options) {
         return exit_status::failure;
     const std::vector<report_row> rows = rows_of(summaries);
     if (options.tab_separated) {
-        std::fputs(report_tab_separated(rows).c_str(), stdout);
+        write_text(stdout, report_tab_separated(rows));
     } else {
-        std::fputs(report_table(rows).c_str(), stdout);
+        write_text(stdout, report_table(rows));
         explain_too_little_data(options, rows);
     }
     std::fflush(stdout);

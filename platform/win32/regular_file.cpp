@@ -2,6 +2,7 @@
 // back, on Windows. Also linked into the fake backend there: the log tests
 // write real files.
 #include "platform/files.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32_api.h"
 
 #include <io.h>
@@ -64,9 +65,10 @@ static int last_byte_of(int descriptor, long long length) {
 open_result open_locked_to_append(const char* path, double turn_wait_seconds, appending_file& opened) {
     // Read too, to see how the file ends; a file that may only be written is
     // still taken. Every write goes to the end whatever was read.
-    std::FILE* file = std::fopen(path, "a+b");
+    const std::wstring wide_path = wide_from_utf8(path);
+    std::FILE* file = _wfopen(wide_path.c_str(), L"a+b");
     if (file == nullptr)
-        file = std::fopen(path, "ab");
+        file = _wfopen(wide_path.c_str(), L"ab");
     if (file == nullptr)
         return open_result::refused;
     // A disk file is the only kind whose size is known and can be cut back;

@@ -166,6 +166,7 @@ const good_case GOOD_CASES[] = {
     {"ReportOfALogNamedLikeAnOption", {"report", "--", "-x.log"}, report({"-x.log"})},
     {"LongHelp", {"--help"}, help_request{}},
     {"ShortHelp", {"-h"}, help_request{}},
+    {"WindowsHelp", {"/?"}, help_request{}},
     {"Version", {"--version"}, version_request{}},
 };
 
@@ -221,6 +222,7 @@ const bad_case BAD_CASES[] = {
     {"PlotOfEmptyName", {"plot", ""}, "the log file's name is empty"},
     {"PlotPictureMissing", {"plot", "-o"}, "-o needs a value"},
     {"HelpWithMore", {"--help", "record"}, "--help takes nothing"},
+    {"WindowsHelpWithMore", {"/?", "report"}, "/? takes nothing"},
     {"VersionWithMore", {"--version", "plot"}, "--version takes nothing"},
     {"ReportWarmUpInAUnitItDoesNotKnow", {"report", "--warm-up", "5y"}, "not \"5y\""},
     {"ReportWarmUpMissing", {"report", "--warm-up"}, "--warm-up needs a value"},
