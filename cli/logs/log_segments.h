@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ struct series_sample {
     // with run 0 all the same.
     int run;
     bool starts_segment;
+    // The private memory (for a total, the sum over the same processes),
+    // where the log holds it.
+    std::optional<uint64_t> private_kilobytes = std::nullopt;
 };
 
 using sample_taker = std::function<void(const series_sample&)>;

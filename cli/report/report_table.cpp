@@ -10,20 +10,25 @@
 
 static const int FIELD_SIZE = 64;
 static const char COLUMN_GAP[] = "  ";
-static const char UNDEFINED[] = "-";
-static const char TOTAL_PID[] = "total";
-static const char* const TABLE_TITLES[] = {"name", "pid",  "runs",   "first seen", "last seen", "first",
-                                           "last", "peak", "growth", "r²",         "fitted",    "verdict"};
-static const char TAB_SEPARATED_HEADER[] = "name\tpid\truns\tfirst_seen\tlast_seen\tfirst_kb\tlast_kb\tpeak_kb\t"
-                                           "growth_kb_per_hour\tr_squared\tfitted_samples\tverdict\n";
+static const char ROW_INDENT[] = "  ";
+static const char TOTAL_LABEL[] = "total";
+static const char EACH_LABEL[] = "each";
+static const char* const TABLE_TITLES[] = {"process", "first seen", "for", "peak", "last", "verdict"};
 // Numbers line up on the right, words on the left.
-static const bool RIGHT_ALIGNED[] = {false, false, true, false, false, true, true, true, true, true, true, false};
+static const bool RIGHT_ALIGNED[] = {false, false, true, true, true, false};
 static const size_t COLUMN_COUNT = sizeof TABLE_TITLES / sizeof TABLE_TITLES[0];
+static const size_t VERDICT_COLUMN = COLUMN_COUNT - 1;
+static const char TAB_SEPARATED_HEADER[] =
+    "name\tpid\truns\tfirst_seen\tlast_seen\tfirst_kb\tlast_kb\tpeak_kb\tjudged\tgrowth_kb_per_hour\t"
+    "lowest_kb_per_hour\thighest_kb_per_hour\tfitted_samples\tverdict\n";
 
-static std::string formatted(const char* format, double value) {
-    char text[FIELD_SIZE];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+std::string series_label(const judged_series& series) {
+    switch (series.kind) {
+    case series_kind::total: return TOTAL_LABEL;
+    case series_kind::each: return EACH_LABEL;
+    case series_kind::process: break;
+    }
+    return std::to_string(series.pid);
 }
 
 static std::string time_text(long long local_seconds) {
@@ -32,24 +37,32 @@ static std::string time_text(long long local_seconds) {
     return text;
 }
 
-static bool has_fit(const growth_fit& fit) {
-    return fit.samples >= 2 && fit.seconds > 0;
+static std::string decimal(double value) {
+    char text[FIELD_SIZE];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
 }
 
-static std::vector<std::string> table_fields(const report_row& row) {
-    const series_summary& summary = *row.summary;
-    return {visible_text(summary.name),
-            summary.total ? TOTAL_PID : std::to_string(summary.pid),
-            std::to_string(summary.runs),
-            time_text(summary.first_seconds),
-            time_text(summary.last_seconds),
-            human_size(double(summary.first_kilobytes)),
-            human_size(double(summary.last_kilobytes)),
-            human_size(double(summary.peak_kilobytes)),
-            has_fit(row.fit) ? human_rate(row.fit.kilobytes_per_hour) : UNDEFINED,
-            std::isnan(row.fit.r_squared) ? UNDEFINED : formatted("%.3f", row.fit.r_squared),
-            std::to_string(row.fit.samples),
-            verdict_name(row.verdict)};
+// The rows in the order shown: each name's total, its processes together,
+// then each process.
+template <typename Take>
+static void for_each_row(const std::vector<judged_name>& names, Take take) {
+    for (const judged_name& name : names) {
+        take(name.total);
+        if (name.each)
+            take(*name.each);
+        for (const judged_series& process : name.processes)
+            take(process);
+    }
+}
+
+static std::vector<std::string> table_fields(const judged_series& series) {
+    return {series_label(series),
+            time_text(series.first_seconds),
+            short_duration(series.last_seconds - series.first_seconds),
+            human_size(double(series.peak_kilobytes)),
+            human_size(double(series.last_kilobytes)),
+            shape_name(series.verdict.shape)};
 }
 
 // Characters, not bytes, so that a name in UTF-8 keeps its column.
@@ -67,40 +80,95 @@ static void append_padded(std::string& line, const std::string& field, size_t wi
         line.append(padding, ' ');
 }
 
-std::string report_table(const std::vector<report_row>& rows) {
-    std::vector<std::vector<std::string>> lines = {std::vector<std::string>(TABLE_TITLES, TABLE_TITLES + COLUMN_COUNT)};
-    for (const report_row& row : rows)
-        lines.push_back(table_fields(row));
-    size_t widths[COLUMN_COUNT] = {};
-    for (const std::vector<std::string>& fields : lines)
-        for (size_t k = 0; k < COLUMN_COUNT; ++k)
-            widths[k] = std::max(widths[k], shown_width(fields[k]));
-    widths[0] = std::min(widths[0], NAME_COLUMN_LIMIT);
+// A name too long for one line goes on over as many as it needs.
+static std::string name_lines(const std::string& name) {
+    const std::string shown = visible_text(name);
     std::string text;
-    for (const std::vector<std::string>& fields : lines) {
-        std::string line;
-        for (size_t k = 0; k < COLUMN_COUNT; ++k) {
-            if (k > 0)
-                line += COLUMN_GAP;
-            append_padded(line, fields[k], k + 1 == COLUMN_COUNT ? 0 : widths[k], RIGHT_ALIGNED[k]);
+    size_t on_line = 0;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const bool starts_character = (static_cast<unsigned char>(shown[k]) & 0xC0) != 0x80;
+        if (starts_character && on_line == TABLE_WIDTH) {
+            text += '\n';
+            on_line = 0;
         }
-        text += line + "\n";
+        on_line += starts_character ? 1 : 0;
+        text += shown[k];
     }
+    return text + "\n";
+}
+
+// The rate and its bound, under a growing row: what makes it a leak.
+static std::string rate_text(const judged_series& series) {
+    const trend_fit& fit = series.verdict.fit;
+    return human_rate(fit.kilobytes_per_hour) + ", at least " + human_rate(fit.lowest_kilobytes_per_hour);
+}
+
+struct column_widths {
+    size_t widths[COLUMN_COUNT] = {};
+    // Where the second column starts, for the lines beneath a row.
+    size_t second_column = 0;
+};
+
+static std::string row_lines(const std::vector<std::string>& fields, const column_widths& columns) {
+    std::string line = ROW_INDENT;
+    for (size_t k = 0; k < VERDICT_COLUMN; ++k) {
+        if (k > 0)
+            line += COLUMN_GAP;
+        append_padded(line, fields[k], columns.widths[k], RIGHT_ALIGNED[k]);
+    }
+    const std::string& verdict = fields[VERDICT_COLUMN];
+    if (shown_width(line) + sizeof COLUMN_GAP - 1 + shown_width(verdict) <= TABLE_WIDTH)
+        return line + COLUMN_GAP + verdict + "\n";
+    return line + "\n" + std::string(columns.second_column, ' ') + verdict + "\n";
+}
+
+static column_widths widths_of(const std::vector<judged_name>& names) {
+    column_widths columns;
+    for (size_t k = 0; k < COLUMN_COUNT; ++k)
+        columns.widths[k] = shown_width(TABLE_TITLES[k]);
+    for_each_row(names, [&](const judged_series& series) {
+        const std::vector<std::string> fields = table_fields(series);
+        for (size_t k = 0; k < COLUMN_COUNT; ++k)
+            columns.widths[k] = std::max(columns.widths[k], shown_width(fields[k]));
+    });
+    columns.second_column = sizeof ROW_INDENT - 1 + columns.widths[0] + sizeof COLUMN_GAP - 1;
+    return columns;
+}
+
+std::string report_table(const std::vector<judged_name>& names) {
+    const column_widths columns = widths_of(names);
+    std::string text = row_lines(std::vector<std::string>(TABLE_TITLES, TABLE_TITLES + COLUMN_COUNT), columns);
+    for_each_row(names, [&](const judged_series& series) {
+        if (series.kind == series_kind::total)
+            text += name_lines(series.name);
+        text += row_lines(table_fields(series), columns);
+        if (series.verdict.shape == memory_shape::growing)
+            text += std::string(columns.second_column, ' ') + rate_text(series) + "\n";
+    });
     return text;
 }
 
-std::string report_tab_separated(const std::vector<report_row>& rows) {
+static std::string rate_field(double kilobytes_per_hour) {
+    return std::isfinite(kilobytes_per_hour) ? decimal(kilobytes_per_hour) : "";
+}
+
+static std::string tab_separated_row(const judged_series& series) {
+    const trend_fit& fit = series.verdict.fit;
+    const bool fitted = fit.samples >= 2 && fit.seconds > 0;
+    std::string row = visible_text(series.name);
+    for (const std::string& field :
+         {series_label(series), std::to_string(series.runs), time_text(series.first_seconds),
+          time_text(series.last_seconds), std::to_string(series.first_kilobytes), std::to_string(series.last_kilobytes),
+          std::to_string(series.peak_kilobytes), std::string(series.on_private ? "private" : "working_set"),
+          fitted ? rate_field(fit.kilobytes_per_hour) : "", fitted ? rate_field(fit.lowest_kilobytes_per_hour) : "",
+          fitted ? rate_field(fit.highest_kilobytes_per_hour) : "", std::to_string(fit.samples),
+          std::string(shape_name(series.verdict.shape))})
+        row += "\t" + field;
+    return row + "\n";
+}
+
+std::string report_tab_separated(const std::vector<judged_name>& names) {
     std::string text = TAB_SEPARATED_HEADER;
-    for (const report_row& row : rows) {
-        const series_summary& summary = *row.summary;
-        const bool fitted = has_fit(row.fit);
-        text += summary.name + "\t" + (summary.total ? TOTAL_PID : std::to_string(summary.pid)) + "\t" +
-                std::to_string(summary.runs) + "\t" + time_text(summary.first_seconds) + "\t" +
-                time_text(summary.last_seconds) + "\t" + std::to_string(summary.first_kilobytes) + "\t" +
-                std::to_string(summary.last_kilobytes) + "\t" + std::to_string(summary.peak_kilobytes) + "\t" +
-                (fitted ? formatted("%.1f", row.fit.kilobytes_per_hour) : "") + "\t" +
-                (std::isnan(row.fit.r_squared) ? "" : formatted("%.4f", row.fit.r_squared)) + "\t" +
-                std::to_string(row.fit.samples) + "\t" + verdict_name(row.verdict) + "\n";
-    }
+    for_each_row(names, [&](const judged_series& series) { text += tab_separated_row(series); });
     return text;
 }

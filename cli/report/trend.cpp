@@ -135,6 +135,48 @@ void add_trend_sample(trend_series& series, long long seconds, double kilobytes,
     thin_buckets(series);
 }
 
+// The run's buckets, their indices counted in the joined series' (wider or
+// equal) widths: buckets that fall into one wider bucket become one.
+static void append_run_buckets(trend_series& joined, const trend_series& run) {
+    const long long scale = joined.bucket_seconds / run.bucket_seconds;
+    // Times from the joined series' first sample: a shift that leaves every
+    // sum about a mean as it is.
+    const double shift = double(run.origin - joined.origin);
+    long last_segment = -1;
+    for (const trend_bucket& original : run.buckets) {
+        if (original.segment != last_segment) {
+            ++joined.segment;
+            last_segment = original.segment;
+        }
+        trend_bucket bucket = original;
+        bucket.segment = joined.segment;
+        bucket.index = original.index / scale;
+        bucket.first_seconds += shift;
+        bucket.last_seconds += shift;
+        bucket.mean_seconds += shift;
+        trend_bucket* previous = joined.buckets.empty() ? nullptr : &joined.buckets.back();
+        if (previous && previous->segment == bucket.segment && previous->index == bucket.index)
+            merge_bucket(*previous, bucket);
+        else
+            joined.buckets.push_back(bucket);
+    }
+}
+
+void join_run(trend_series& joined, const trend_series& run) {
+    if (run.samples == 0)
+        return;
+    if (joined.samples == 0)
+        joined.origin = run.origin;
+    while (joined.bucket_seconds < run.bucket_seconds)
+        widen_buckets(joined);
+    append_run_buckets(joined, run);
+    add_sums(joined.folded, run.folded);
+    joined.samples += run.samples;
+    joined.steps += run.steps;
+    joined.step_sizes += run.step_sizes;
+    thin_buckets(joined);
+}
+
 static void add_piece(trend_sums& sums, const std::vector<trend_bucket>& buckets, size_t begin, size_t end) {
     trend_bucket piece = buckets[begin];
     for (size_t k = begin + 1; k < end; ++k)

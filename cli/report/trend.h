@@ -98,6 +98,13 @@ struct trend_series {
 // Takes the series' next sample; a segment also starts where time steps back.
 void add_trend_sample(trend_series& series, long long seconds, double kilobytes, bool starts_segment);
 
+// Adds another series' segments after the joined series' own, as segments
+// of its own that share the one slope: the runs of a program that restarts
+// with a new pid each time, judged as one. Their buckets are widened to the
+// wider of the two widths, and segments past MOST_KEPT_SEGMENTS folded as
+// in one series.
+void join_run(trend_series& joined, const trend_series& run);
+
 struct trend_fit {
     long samples = 0;
     // The time fitted, summed over pieces.

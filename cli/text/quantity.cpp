@@ -162,3 +162,18 @@ std::string human_duration(long long seconds) {
     }
     return duration;
 }
+
+std::string short_duration(long long seconds) {
+    char text[SHOWN_SIZE_BUFFER_SIZE];
+    if (seconds < SECONDS_PER_MINUTE)
+        std::snprintf(text, sizeof text, "%llds", seconds);
+    else if (seconds < SECONDS_PER_HOUR)
+        std::snprintf(text, sizeof text, "%lldm%02llds", seconds / SECONDS_PER_MINUTE, seconds % SECONDS_PER_MINUTE);
+    else if (seconds < SECONDS_PER_DAY)
+        std::snprintf(text, sizeof text, "%lldh%02lldm", seconds / SECONDS_PER_HOUR,
+                      seconds % SECONDS_PER_HOUR / SECONDS_PER_MINUTE);
+    else
+        std::snprintf(text, sizeof text, "%lldd%02lldh", seconds / SECONDS_PER_DAY,
+                      seconds % SECONDS_PER_DAY / SECONDS_PER_HOUR);
+    return text;
+}

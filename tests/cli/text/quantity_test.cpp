@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                     human_case{human_rate(61440), "+60.0 MB/h"}, human_case{human_rate(-512), "-512 KB/h"},
                     human_case{human_rate(0), "+0 KB/h"}, human_case{human_duration(45), "45 s"},
                     human_case{human_duration(300), "5 min"}, human_case{human_duration(5400), "1 h 30 min"},
-                    human_case{human_duration(7200), "2 h"}, human_case{human_duration(90), "90 s"}));
+                    human_case{human_duration(7200), "2 h"}, human_case{human_duration(90), "90 s"},
+                    human_case{short_duration(45), "45s"}, human_case{short_duration(845), "14m05s"},
+                    human_case{short_duration(86399), "23h59m"},
+                    human_case{short_duration(3 * 86400 + 4 * 3600 + 59), "3d04h"}));
 
 }  // namespace
