@@ -11,16 +11,19 @@
 #include <utility>
 
 const char USAGE_TEXT[] =
-    "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
+    "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab | --csv] [-n COUNT] [-o FILE]\n"
+    "                        [--prometheus FILE.prom [--recorder LABEL]]\n"
     "       kelda-log plot [FILE] [-o OUT.svg] [--total]\n"
     "       kelda-log report [LOG...] [--warm-up DURATION] [--tsv] [--fail-over SIZE] [--fail-growth RATE]\n"
     "       kelda-log --help | --version\n"
     "\n"
     "record  every SECONDS (1 to 60, default 20) appends the memory use of each\n"
     "        process with one of the NAMEs to FILE (default kelda.log), in the table\n"
-    "        format or with --tab tab-separated; stops after COUNT ticks or on Ctrl+C.\n"
+    "        format, with --tab tab-separated, or with --csv as comma-separated\n"
+    "        values with private memory; stops after COUNT ticks or on Ctrl+C.\n"
     "        --prometheus also keeps the current figures in FILE.prom for the node\n"
-    "        exporter's textfile collector; without -o it writes no log.\n"
+    "        exporter's textfile collector, labelled recorder=\"LABEL\" (default the\n"
+    "        file's name without .prom); without -o it writes no log.\n"
     "plot    draws FILE (default kelda.log) as an SVG picture, OUT.svg by default\n"
     "        the log's name with .svg for its extension, and prints its name;\n"
     "        --total adds a line for the sum of each name's processes.\n"
@@ -49,7 +52,9 @@ static const char VERSION_WORD[] = "--version";
 static const int ARGUMENT_IN_PLACE = 1;
 enum long_only_option {
     TAB_OPTION = 0x100,
+    CSV_OPTION,
     PROMETHEUS_OPTION,
+    RECORDER_OPTION,
     TOTAL_OPTION,
     WARM_UP_OPTION,
     TSV_OPTION,
@@ -62,7 +67,9 @@ static const option RECORD_LONG_OPTIONS[] = {
     {"count", required_argument, nullptr, 'n'},
     {"output", required_argument, nullptr, 'o'},
     {"tab", no_argument, nullptr, TAB_OPTION},
+    {"csv", no_argument, nullptr, CSV_OPTION},
     {"prometheus", required_argument, nullptr, PROMETHEUS_OPTION},
+    {"recorder", required_argument, nullptr, RECORDER_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 static const char PLOT_OPTIONS[] = "-:o:";
@@ -165,10 +172,27 @@ static void add_name(std::vector<std::string>& names, const char* name) {
     names.push_back(name);
 }
 
+// One format a recording: --tab and --csv exclude each other.
+static bool take_format(log_format format, const read_argument& argument, record_options& parsed, std::string& error) {
+    if (parsed.format != log_format::table && parsed.format != format) {
+        error = argument.written + " and " + (format == log_format::comma_separated ? "--tab" : "--csv") +
+                " exclude each other";
+        return false;
+    }
+    parsed.format = format;
+    return true;
+}
+
 static bool take_record_argument(const read_argument& argument, record_options& parsed, std::string& error) {
     switch (argument.code) {
     case ARGUMENT_IN_PLACE: add_name(parsed.process_names, argument.value); return true;
-    case TAB_OPTION: parsed.format = log_format::tab_separated; return true;
+    case TAB_OPTION: return take_format(log_format::tab_separated, argument, parsed, error);
+    case CSV_OPTION: return take_format(log_format::comma_separated, argument, parsed, error);
+    case RECORDER_OPTION:
+        parsed.recorder_label = argument.value;
+        if (parsed.recorder_label.empty())
+            error = "--recorder needs a label";
+        return !parsed.recorder_label.empty();
     case 'i': {
         long seconds = 0;
         if (!read_count(argument.value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
@@ -200,6 +224,10 @@ static bool parse_record(int argc, const char* const* argv, record_options& pars
         return false;
     if (parsed.process_names.empty()) {
         error = "record needs the name of the processes to follow";
+        return false;
+    }
+    if (!parsed.recorder_label.empty() && parsed.prometheus_path.empty()) {
+        error = "--recorder labels the metrics of --prometheus, which is not given";
         return false;
     }
     // Metrics alone write no log unless one is named.

@@ -12,12 +12,22 @@
 #include <vector>
 
 // One file may hold runs in each format, each run under the header of its
-// own; a reader tells a line's format by the line itself.
-enum class log_format { table, tab_separated };
+// own; a reader tells a line's format by the line itself. Comma-separated
+// values (RFC 4180) add private memory and times with their UTC offset, for
+// the spreadsheets and data tools that read such files by their one header.
+enum class log_format { table, tab_separated, comma_separated };
 
 extern const char TABLE_HEADER[];
 extern const char TAB_HEADER[];
+extern const char CSV_HEADER[];
 const char* log_header(log_format format);
+// Whether each run writes its header: the table and the tab-separated
+// format head every run; a comma-separated file has one header, at its
+// start, as its readers expect.
+bool header_each_run(log_format format);
+// Whether the format's lines carry private memory, which the scan must
+// then read.
+bool has_private_memory(log_format format);
 
 // The table format: each column padded to its width and two blanks before
 // the next, so the columns stand under the header's titles. A longer name is
@@ -26,17 +36,21 @@ constexpr int COLUMN_GAP_LENGTH = 2;
 constexpr int NAME_COLUMN_WIDTH = 24;
 constexpr int PID_COLUMN_WIDTH = 10;
 
-// Room for the longest line: the table format with a 259-character name, a
-// 10-digit process id, a 20-digit size, its CR LF and a terminator.
+// Room for the longest line: a comma-separated one with a 259-character
+// name of quotes, each doubled inside quotes of its own, a 10-digit process
+// id, two 20-digit sizes, its CR LF and a terminator (the longest table
+// line is shorter).
 constexpr int MAX_PROCESS_ID_DIGITS = 10;
 constexpr int MAX_KILOBYTE_DIGITS = 20;
-constexpr int LOG_LINE_SIZE = TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH + (PROCESS_NAME_SIZE - 1) + COLUMN_GAP_LENGTH +
-                              MAX_PROCESS_ID_DIGITS + COLUMN_GAP_LENGTH + MAX_KILOBYTE_DIGITS + 2 + 1;
+constexpr int LOG_LINE_SIZE = (ISO_TIMESTAMP_SIZE - 1) + 1 + 2 * PROCESS_NAME_SIZE + 1 + MAX_PROCESS_ID_DIGITS + 1 +
+                              MAX_KILOBYTE_DIGITS + 1 + MAX_KILOBYTE_DIGITS + 2 + 1;
 
-// Forms the record's line with its time stamp `timestamp` into `line` and
-// returns its length. The name is shown as it is, except that its control
-// bytes appear as '?', so that no name can break a line or a field. The
-// memory size is the working set in whole kilobytes.
+// Forms the record's line with its time stamp `timestamp` (an ISO one for
+// the comma-separated format) into `line` and returns its length. The name
+// is shown as it is, except that its control bytes appear as '?', so that
+// no name can break a line or a field; in the comma-separated format a name
+// with a comma or a quote is quoted, its quotes doubled. The memory sizes
+// are the working set and the private memory in whole kilobytes.
 size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
                        log_format format);
 // Appends a line for each record, in their order.

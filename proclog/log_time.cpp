@@ -9,6 +9,11 @@ const char TIMESTAMP_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 // Stands in when the time cannot be shown as a four-digit local year, so the
 // line keeps its columns.
 static const char UNKNOWN_TIME[] = "0000-00-00 00:00:00";
+static const char UNKNOWN_ISO_TIME[] = "0000-00-00T00:00:00+00:00";
+static const long long MINUTES_PER_HOUR = 60;
+// Offsets are within a day; the bound keeps the hours to two digits.
+static const long long MOST_OFFSET_MINUTES = 100 * MINUTES_PER_HOUR;
+static const char ISO_TIMESTAMP_FORMAT[] = "%Y-%m-%dT%H:%M:%S";
 // Where the time stamp has a digit ('d'), and the characters between.
 static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
 static const int YEAR_SIZE = 16;
@@ -17,6 +22,27 @@ void format_timestamp(std::time_t time, char* out) {
     const std::tm* local = std::localtime(&time);
     if (local == nullptr || std::strftime(out, TIMESTAMP_SIZE, TIMESTAMP_FORMAT, local) == 0)
         std::snprintf(out, TIMESTAMP_SIZE, "%s", UNKNOWN_TIME);
+}
+
+// The offset is what the local calendar's count of seconds is ahead of
+// UTC's at that moment, which every system's localtime gives, with or
+// without a field of its own for it.
+void format_iso_timestamp(std::time_t time, char* out) {
+    const std::tm* local = std::localtime(&time);
+    if (local == nullptr || local->tm_year + 1900 < 0 || local->tm_year + 1900 > 9999) {
+        std::snprintf(out, ISO_TIMESTAMP_SIZE, "%s", UNKNOWN_ISO_TIME);
+        return;
+    }
+    const chrono::local_days date{chrono::year(local->tm_year + 1900) / chrono::month(unsigned(local->tm_mon + 1)) /
+                                  chrono::day(unsigned(local->tm_mday))};
+    const long long local_seconds = date.time_since_epoch() / chrono::seconds(1) + local->tm_hour * SECONDS_PER_HOUR +
+                                    local->tm_min * SECONDS_PER_MINUTE + local->tm_sec;
+    const long long offset_minutes = (local_seconds - static_cast<long long>(time)) / SECONDS_PER_MINUTE;
+    const long long offset = (offset_minutes < 0 ? -offset_minutes : offset_minutes) % MOST_OFFSET_MINUTES;
+    const size_t length = std::strftime(out, ISO_TIMESTAMP_SIZE, ISO_TIMESTAMP_FORMAT, local);
+    std::snprintf(out + length, static_cast<size_t>(ISO_TIMESTAMP_SIZE) - length, "%c%02d:%02d",
+                  offset_minutes < 0 ? '-' : '+', static_cast<int>(offset / MINUTES_PER_HOUR),
+                  static_cast<int>(offset % MINUTES_PER_HOUR));
 }
 
 static bool has_timestamp_shape(const char* text) {

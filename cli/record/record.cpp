@@ -54,9 +54,27 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
     return true;
 }
 
+static std::string recorder_label(const record_options& options) {
+    return options.recorder_label.empty() ? recorder_of(options.prometheus_path) : options.recorder_label;
+}
+
 static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
-    if (!replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
+    const std::string text =
+        prometheus_text(recorder_label(options), memory_load_percent(), options.process_names, records);
+    if (!replace_file(options.prometheus_path, text))
         print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+}
+
+// At a clean end the metrics go with the recorder: figures left behind
+// would tell the collector that processes still run which may have ended,
+// and a file rewritten without them would claim every name gone. With no
+// file the collector's series end, as a scrape of a stopped exporter's do;
+// a recorder that dies leaves its file, which then ages, and the rules'
+// stale-file alert sees that.
+static exit_status end_recording(const record_options& options) {
+    if (!options.prometheus_path.empty() && std::remove(options.prometheus_path.c_str()) != 0 && errno != ENOENT)
+        print_diagnostic("can't remove %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+    return exit_status::ok;
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -76,7 +94,11 @@ static void tell_unmatched_names(const record_options& options, record_state& st
 // The log's write scans, also when the file cannot take the lines; without a
 // log the tick scans by itself.
 static void record_tick(const record_options& options, record_state& state) {
-    const typed_names wanted(options.process_names);
+    // Private memory is read only where it goes: the comma-separated lines
+    // and the metrics.
+    const bool with_private = has_private_memory(options.format) || !options.prometheus_path.empty();
+    const typed_names wanted(options.process_names,
+                             with_private ? memory_figures::with_private : memory_figures::working_set);
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
@@ -104,7 +126,7 @@ exit_status run_record(const record_options& options) {
     for (long tick = 1;; ++tick) {
         record_tick(options, state);
         if (tick == options.tick_count)
-            return exit_status::ok;
+            return end_recording(options);
         // Measured from when this tick was due, so the period does not
         // drift; a tick that outlasted the interval starts it anew.
         const steady::time_point now = steady::now();
@@ -112,6 +134,6 @@ exit_status run_record(const record_options& options) {
         if (due <= now)
             due = now + interval;
         if (wait_for_stop_request(std::chrono::duration<double>(due - now).count()))
-            return exit_status::ok;
+            return end_recording(options);
     }
 }

@@ -79,6 +79,7 @@ void expect_same(const record_options& parsed, const record_options& expected) {
     EXPECT_EQ(parsed.tick_count, expected.tick_count);
     EXPECT_EQ(parsed.log_path, expected.log_path);
     EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);
+    EXPECT_EQ(parsed.recorder_label, expected.recorder_label);
 }
 
 void expect_same(const plot_options& parsed, const plot_options& expected) {
@@ -146,6 +147,20 @@ const good_case GOOD_CASES[] = {
     {"MetricsAndANamedLog",
      {"record", "a", "--prometheus", "m.prom", "-o", "kelda.log"},
      record_names({"a"}, "kelda.log", "m.prom")},
+    {"CommaSeparatedValues",
+     {"record", "a", "--csv", "-o", "a.csv"},
+     [] {
+         record_options expected = record_names({"a"}, "a.csv", "");
+         expected.format = log_format::comma_separated;
+         return expected;
+     }()},
+    {"MetricsOfANamedRecorder",
+     {"record", "a", "--prometheus", "m.prom", "--recorder=web 1"},
+     [] {
+         record_options expected = record_names({"a"}, "", "m.prom");
+         expected.recorder_label = "web 1";
+         return expected;
+     }()},
     {"PlotWithDefaults", {"plot"}, plot("kelda.log", "kelda.svg")},
     {"PlotNamesItsPictureAfterTheLog", {"plot", "runs/server.log"}, plot("runs/server.log", "runs/server.svg")},
     {"PlotOfAFileWithoutLogExtension", {"plot", "memory.txt"}, plot("memory.txt", "memory.txt.svg")},
@@ -209,6 +224,10 @@ const bad_case BAD_CASES[] = {
     {"LogNameEmpty", {"record", "a", "-o", ""}, "-o needs a file name"},
     {"LongLogNameEmpty", {"record", "a", "--output="}, "--output needs a file name"},
     {"TabWithAValue", {"record", "a", "--tab=yes"}, "--tab takes no value"},
+    {"TabAndCsv", {"record", "a", "--tab", "--csv"}, "--csv and --tab exclude each other"},
+    {"CsvAndTab", {"record", "a", "--csv", "--tab"}, "--tab and --csv exclude each other"},
+    {"RecorderWithoutMetrics", {"record", "a", "--recorder", "x"}, "--recorder labels the metrics of --prometheus"},
+    {"RecorderEmpty", {"record", "a", "--prometheus", "m.prom", "--recorder="}, "--recorder needs a label"},
     {"MetricsNameMissing", {"record", "a", "--prometheus"}, "--prometheus needs a value"},
     {"MetricsNameEmpty", {"record", "a", "--prometheus", ""}, "--prometheus needs a file name"},
     {"UnknownRecordOption", {"record", "a", "--intervals", "5"}, "unknown option --intervals"},
