@@ -67,7 +67,7 @@ static void quote_csv_field(const char (&name)[PROCESS_NAME_SIZE], char (&field)
     field[length] = '\0';
 }
 
-static int format_csv_line(char (&line)[LOG_LINE_SIZE], const char* timestamp,
+static int format_csv_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp,
                            const char (&shown_name)[PROCESS_NAME_SIZE], const process_record& record) {
     char field[2 * PROCESS_NAME_SIZE];
     quote_csv_field(shown_name, field);
@@ -76,7 +76,7 @@ static int format_csv_line(char (&line)[LOG_LINE_SIZE], const char* timestamp,
                          static_cast<unsigned long long>(record.private_bytes / BYTES_PER_KILOBYTE));
 }
 
-size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
+size_t format_log_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp, const process_record& record,
                        log_format format) {
     // The name is matched as the system spells it; only the line shows it safe.
     char shown_name[PROCESS_NAME_SIZE];
@@ -105,10 +105,10 @@ size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const
 void append_log_lines(std::string& text, const std::vector<process_record>& records, log_format format) {
     // The records of one tick mostly share their second: its local time is
     // formed once.
-    char timestamp[ISO_TIMESTAMP_SIZE] = "";
+    char timestamp[ISO_TIMESTAMP_LENGTH + 1] = "";
     std::time_t stamped = 0;
     bool any_stamped = false;
-    char line[LOG_LINE_SIZE];
+    char line[LONGEST_LOG_LINE];
     for (const process_record& record : records) {
         if (!any_stamped || record.time != stamped) {
             if (format == log_format::comma_separated)

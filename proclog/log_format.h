@@ -6,6 +6,7 @@
 #include "proclog/log_time.h"
 #include "proclog/process_record.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ enum class log_format { table, tab_separated, comma_separated };
 
 extern const char TABLE_HEADER[];
 extern const char TAB_HEADER[];
+// The CSV format (RFC 4180) has this one header line, once a file.
 extern const char CSV_HEADER[];
 const char* log_header(log_format format);
 // Whether each run writes its header: the table and the tab-separated
@@ -36,14 +38,20 @@ constexpr int COLUMN_GAP_LENGTH = 2;
 constexpr int NAME_COLUMN_WIDTH = 24;
 constexpr int PID_COLUMN_WIDTH = 10;
 
-// Room for the longest line: a comma-separated one with a 259-character
-// name of quotes, each doubled inside quotes of its own, a 10-digit process
-// id, two 20-digit sizes, its CR LF and a terminator (the longest table
-// line is shorter).
+// Room for the longest line: the table format with a 259-character name, a
+// 10-digit process id, a 20-digit size, its CR LF and a terminator.
 constexpr int MAX_PROCESS_ID_DIGITS = 10;
 constexpr int MAX_KILOBYTE_DIGITS = 20;
-constexpr int LOG_LINE_SIZE = (ISO_TIMESTAMP_SIZE - 1) + 1 + 2 * PROCESS_NAME_SIZE + 1 + MAX_PROCESS_ID_DIGITS + 1 +
-                              MAX_KILOBYTE_DIGITS + 1 + MAX_KILOBYTE_DIGITS + 2 + 1;
+constexpr int LOG_LINE_SIZE = TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH + (PROCESS_NAME_SIZE - 1) + COLUMN_GAP_LENGTH +
+                              MAX_PROCESS_ID_DIGITS + COLUMN_GAP_LENGTH + MAX_KILOBYTE_DIGITS + 2 + 1;
+
+// Room for the longest CSV line: the time stamp with its offset, the longest
+// name quoted with each byte a doubled quote, the process id, both sizes,
+// the commas, CR LF and a terminator.
+constexpr int CSV_LINE_SIZE = ISO_TIMESTAMP_LENGTH + 1 + 2 + 2 * (PROCESS_NAME_SIZE - 1) + 1 + MAX_PROCESS_ID_DIGITS +
+                              1 + MAX_KILOBYTE_DIGITS + 1 + MAX_KILOBYTE_DIGITS + 2 + 1;
+// The longest line of any format, for those who read lines.
+constexpr int LONGEST_LOG_LINE = std::max(LOG_LINE_SIZE, CSV_LINE_SIZE);
 
 // Forms the record's line with its time stamp `timestamp` (an ISO one for
 // the comma-separated format) into `line` and returns its length. The name
@@ -51,7 +59,7 @@ constexpr int LOG_LINE_SIZE = (ISO_TIMESTAMP_SIZE - 1) + 1 + 2 * PROCESS_NAME_SI
 // no name can break a line or a field; in the comma-separated format a name
 // with a comma or a quote is quoted, its quotes doubled. The memory sizes
 // are the working set and the private memory in whole kilobytes.
-size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
+size_t format_log_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp, const process_record& record,
                        log_format format);
 // Appends a line for each record, in their order.
 void append_log_lines(std::string& text, const std::vector<process_record>& records, log_format format);

@@ -30,7 +30,7 @@ void format_timestamp(std::time_t time, char* out) {
 void format_iso_timestamp(std::time_t time, char* out) {
     const std::tm* local = std::localtime(&time);
     if (local == nullptr || local->tm_year + 1900 < 0 || local->tm_year + 1900 > 9999) {
-        std::snprintf(out, ISO_TIMESTAMP_SIZE, "%s", UNKNOWN_ISO_TIME);
+        std::snprintf(out, ISO_TIMESTAMP_LENGTH + 1, "%s", UNKNOWN_ISO_TIME);
         return;
     }
     const chrono::local_days date{chrono::year(local->tm_year + 1900) / chrono::month(unsigned(local->tm_mon + 1)) /
@@ -39,8 +39,8 @@ void format_iso_timestamp(std::time_t time, char* out) {
                                     local->tm_min * SECONDS_PER_MINUTE + local->tm_sec;
     const long long offset_minutes = (local_seconds - static_cast<long long>(time)) / SECONDS_PER_MINUTE;
     const long long offset = (offset_minutes < 0 ? -offset_minutes : offset_minutes) % MOST_OFFSET_MINUTES;
-    const size_t length = std::strftime(out, ISO_TIMESTAMP_SIZE, ISO_TIMESTAMP_FORMAT, local);
-    std::snprintf(out + length, static_cast<size_t>(ISO_TIMESTAMP_SIZE) - length, "%c%02d:%02d",
+    const size_t length = std::strftime(out, ISO_TIMESTAMP_LENGTH + 1, ISO_TIMESTAMP_FORMAT, local);
+    std::snprintf(out + length, static_cast<size_t>(ISO_TIMESTAMP_LENGTH + 1) - length, "%c%02d:%02d",
                   offset_minutes < 0 ? '-' : '+', static_cast<int>(offset / MINUTES_PER_HOUR),
                   static_cast<int>(offset % MINUTES_PER_HOUR));
 }

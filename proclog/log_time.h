@@ -20,10 +20,13 @@ constexpr long long SECONDS_PER_DAY = std::chrono::seconds(std::chrono::days(1))
 // Writes the local time of `time` into `out` (TIMESTAMP_SIZE bytes).
 void format_timestamp(std::time_t time, char* out);
 
-// The local time with its offset from UTC, in ISO 8601
-// ("2026-12-13T14:02:05+01:00"), so that an hour repeated at the end of
+// The time stamp of a CSV line: the local time in ISO 8601 with its offset
+// from UTC, "2026-12-13T14:02:05+01:00".
+constexpr int ISO_TIMESTAMP_LENGTH = TIMESTAMP_LENGTH + 6;
+
+// Writes the local time of `time` with its offset into `out`
+// (ISO_TIMESTAMP_LENGTH + 1 bytes), so that an hour repeated at the end of
 // summer time is never ambiguous.
-constexpr int ISO_TIMESTAMP_SIZE = 26;
 void format_iso_timestamp(std::time_t time, char* out);
 
 // The time stamp that `text` begins with, in local seconds; false when its

@@ -129,7 +129,7 @@ TEST_P(RoundTrip, ReadsBackWhatTheWriterFormed) {
     written.pid = c.pid;
     written.working_set_bytes = c.working_set_bytes;
     c.name.copy(written.name, PROCESS_NAME_SIZE - 1);
-    char line[LOG_LINE_SIZE];
+    char line[LONGEST_LOG_LINE];
     const size_t length = format_log_line(line, "2026-12-12 21:51:17", written, format);
     ASSERT_GE(length, 2u);
     log_record read{};
@@ -182,7 +182,7 @@ TEST_P(CsvLines, QuoteWhatWouldSplitAField) {
     record.working_set_bytes = GetParam().working_set_bytes;
     record.private_bytes = GetParam().private_bytes;
     GetParam().name.copy(record.name, PROCESS_NAME_SIZE - 1);
-    char line[LOG_LINE_SIZE];
+    char line[LONGEST_LOG_LINE];
     const size_t length = format_log_line(line, "2026-12-13T14:02:05+01:00", record, log_format::comma_separated);
     EXPECT_EQ(std::string(line, length), "2026-12-13T14:02:05+01:00," + GetParam().line + "\r\n");
 }
@@ -234,7 +234,7 @@ protected:
 };
 
 TEST_P(IsoTimes, CarryTheirOffsetFromUtc) {
-    char text[ISO_TIMESTAMP_SIZE];
+    char text[ISO_TIMESTAMP_LENGTH + 1];
     format_iso_timestamp(GetParam().time, text);
     EXPECT_STREQ(text, GetParam().shown);
 }
