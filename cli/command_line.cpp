@@ -13,7 +13,7 @@
 const char USAGE_TEXT[] =
     "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab | --csv] [-n COUNT] [-o FILE]\n"
     "                        [--prometheus FILE.prom [--recorder LABEL]]\n"
-    "       kelda-log plot [FILE] [-o OUT.svg] [--total]\n"
+    "       kelda-log plot [FILE] [-o OUT.svg] [--total] [--all] [--warm-up DURATION]\n"
     "       kelda-log report [LOG...] [--warm-up DURATION] [--tsv] [--fail-over SIZE] [--fail-growth RATE]\n"
     "       kelda-log --help | --version\n"
     "\n"
@@ -25,8 +25,10 @@ const char USAGE_TEXT[] =
     "        exporter's textfile collector, labelled recorder=\"LABEL\" (default the\n"
     "        file's name without .prom); without -o it writes no log.\n"
     "plot    draws FILE (default kelda.log) as an SVG picture, OUT.svg by default\n"
-    "        the log's name with .svg for its extension, and prints its name;\n"
-    "        --total adds a line for the sum of each name's processes.\n"
+    "        the log's name with .svg for its extension, and prints its name: the\n"
+    "        20 series with the highest peaks (--all draws every one), each name's\n"
+    "        fitted line and verdict; --total adds a line for the sum of each\n"
+    "        name's processes, and --warm-up is report's.\n"
     "report  says for each name in the LOGs (default kelda.log), for its processes\n"
     "        taken together and for each process, what shape its memory takes:\n"
     "        growing (a leak), steady, step, levelling off, sawtooth, too early to\n"
@@ -56,6 +58,7 @@ enum long_only_option {
     PROMETHEUS_OPTION,
     RECORDER_OPTION,
     TOTAL_OPTION,
+    ALL_OPTION,
     WARM_UP_OPTION,
     TSV_OPTION,
     FAIL_OVER_OPTION,
@@ -76,6 +79,8 @@ static const char PLOT_OPTIONS[] = "-:o:";
 static const option PLOT_LONG_OPTIONS[] = {
     {"output", required_argument, nullptr, 'o'},
     {"total", no_argument, nullptr, TOTAL_OPTION},
+    {"all", no_argument, nullptr, ALL_OPTION},
+    {"warm-up", required_argument, nullptr, WARM_UP_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 static const char REPORT_OPTIONS[] = "-:";
@@ -236,12 +241,20 @@ static bool parse_record(int argc, const char* const* argv, record_options& pars
     return true;
 }
 
+static bool read_warm_up(const std::string& value, long long& seconds, std::string& error) {
+    if (!read_duration(value, seconds))
+        error = "the warm-up must be a duration such as 90s, 5min or 1h, not \"" + value + "\"";
+    return error.empty();
+}
+
 static bool take_plot_argument(const read_argument& argument, plot_options& parsed, bool& log_named,
                                std::string& error) {
-    if (argument.code == TOTAL_OPTION) {
-        parsed.totals = true;
+    if (argument.code == TOTAL_OPTION || argument.code == ALL_OPTION) {
+        (argument.code == TOTAL_OPTION ? parsed.totals : parsed.all_series) = true;
         return true;
     }
+    if (argument.code == WARM_UP_OPTION)
+        return read_warm_up(argument.value, parsed.warm_up_seconds, error);
     if (argument.code == 'o') {
         parsed.svg_path = argument.value;
         if (parsed.svg_path.empty())
@@ -280,10 +293,7 @@ static bool take_report_option(const read_argument& argument, report_options& pa
     }
     const std::string value = argument.value;
     switch (argument.code) {
-    case WARM_UP_OPTION:
-        if (!read_duration(value, parsed.warm_up_seconds))
-            error = "the warm-up must be a duration such as 90s, 5min or 1h, not \"" + value + "\"";
-        return error.empty();
+    case WARM_UP_OPTION: return read_warm_up(argument.value, parsed.warm_up_seconds, error);
     case FAIL_OVER_OPTION: {
         double kilobytes = 0;
         if (!read_size(value, kilobytes)) {

@@ -86,6 +86,8 @@ void expect_same(const plot_options& parsed, const plot_options& expected) {
     EXPECT_EQ(parsed.log_path, expected.log_path);
     EXPECT_EQ(parsed.svg_path, expected.svg_path);
     EXPECT_EQ(parsed.totals, expected.totals);
+    EXPECT_EQ(parsed.all_series, expected.all_series);
+    EXPECT_EQ(parsed.warm_up_seconds, expected.warm_up_seconds);
 }
 
 void expect_same(const report_options& parsed, const report_options& expected) {
@@ -167,6 +169,14 @@ const good_case GOOD_CASES[] = {
     {"PlotToAChosenPicture", {"plot", "-o", "a.svg", "x.log"}, plot("x.log", "a.svg")},
     {"PlotToAPictureByLongOption", {"plot", "x.log", "--output", "a.svg"}, plot("x.log", "a.svg")},
     {"PlotWithTotals", {"plot", "--total", "x.log"}, plot("x.log", "x.svg", true)},
+    {"PlotOfEverySeriesAfterAWarmUp",
+     {"plot", "--all", "--warm-up=5min", "x.log"},
+     [] {
+         plot_options expected = plot("x.log", "x.svg");
+         expected.all_series = true;
+         expected.warm_up_seconds = 300;
+         return expected;
+     }()},
     {"ReportWithDefaults", {"report"}, report({"kelda.log"})},
     {"ReportOfSeveralLogs", {"report", "old.log", "kelda.log"}, report({"old.log", "kelda.log"})},
     {"ReportWithEveryOption",
