@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/text/quantity.h"
+#include "platform/file_names.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>
@@ -45,6 +46,8 @@ static const char LOG_EXTENSION[] = ".log";
 static const char SVG_EXTENSION[] = ".svg";
 static const char HELP_WORD[] = "--help";
 static const char SHORT_HELP_WORD[] = "-h";
+// As every program on Windows takes it.
+static const char WINDOWS_HELP_WORD[] = "/?";
 static const char VERSION_WORD[] = "--version";
 
 // A leading '-' hands every argument that is not an option back in its place
@@ -169,6 +172,18 @@ static bool read_arguments(int argc, const char* const* argv, const char* option
     return true;
 }
 
+// A file to write cannot be nameless, nor a device, which Windows keeps under
+// the names NUL, CON and the like in every folder: what is written there is
+// never kept.
+static bool take_output_path(const read_argument& argument, std::string& path, std::string& error) {
+    path = argument.value;
+    if (path.empty())
+        error = argument.written + " needs a file name";
+    else if (names_a_device(path))
+        error = argument.written + " names a device, not a file: \"" + path + "\"";
+    return error.empty();
+}
+
 // A name given twice is looked for once.
 static void add_name(std::vector<std::string>& names, const char* name) {
     for (const std::string& known : names)
@@ -215,12 +230,7 @@ static bool take_record_argument(const read_argument& argument, record_options& 
         }
         return true;
     }
-    // -o and --prometheus name a file, which cannot be nameless.
-    std::string& path = argument.code == 'o' ? parsed.log_path : parsed.prometheus_path;
-    path = argument.value;
-    if (path.empty())
-        error = argument.written + " needs a file name";
-    return !path.empty();
+    return take_output_path(argument, argument.code == 'o' ? parsed.log_path : parsed.prometheus_path, error);
 }
 
 static bool parse_record(int argc, const char* const* argv, record_options& parsed, std::string& error) {
@@ -243,7 +253,7 @@ static bool parse_record(int argc, const char* const* argv, record_options& pars
 
 static bool read_warm_up(const std::string& value, long long& seconds, std::string& error) {
     if (!read_duration(value, seconds))
-        error = "the warm-up must be a duration such as 90s, 5min or 1h, not \"" + value + "\"";
+        error = "the warm-up must be a duration such as 90s, 5min or 1h, at most 100 years, not \"" + value + "\"";
     return error.empty();
 }
 
@@ -255,12 +265,8 @@ static bool take_plot_argument(const read_argument& argument, plot_options& pars
     }
     if (argument.code == WARM_UP_OPTION)
         return read_warm_up(argument.value, parsed.warm_up_seconds, error);
-    if (argument.code == 'o') {
-        parsed.svg_path = argument.value;
-        if (parsed.svg_path.empty())
-            error = argument.written + " needs a file name";
-        return !parsed.svg_path.empty();
-    }
+    if (argument.code == 'o')
+        return take_output_path(argument, parsed.svg_path, error);
     if (argument.value[0] == '\0') {
         error = "the log file's name is empty";
         return false;
@@ -297,7 +303,7 @@ static bool take_report_option(const read_argument& argument, report_options& pa
     case FAIL_OVER_OPTION: {
         double kilobytes = 0;
         if (!read_size(value, kilobytes)) {
-            error = argument.written + " needs a size such as 500MB or 2GB, not \"" + value + "\"";
+            error = argument.written + " needs a size such as 500MB or 2GB, less than 2^64 KB, not \"" + value + "\"";
             return false;
         }
         parsed.fail_over_kilobytes = static_cast<uint64_t>(kilobytes);
@@ -306,7 +312,7 @@ static bool take_report_option(const read_argument& argument, report_options& pa
     }
     double kilobytes_per_hour = 0;
     if (!read_rate(value, kilobytes_per_hour)) {
-        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, not \"" + value + "\"";
+        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, less than 2^64 KB/h, not \"" + value + "\"";
         return false;
     }
     parsed.fail_growth_kilobytes_per_hour = kilobytes_per_hour;
@@ -357,8 +363,9 @@ bool parse_command_line(int argc, const char* const* argv, command_line& parsed,
         return false;
     }
     const char* command = argv[1];
-    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0)
-        return parse_alone(argc, HELP_WORD, error);
+    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0 ||
+        std::strcmp(command, WINDOWS_HELP_WORD) == 0)
+        return parse_alone(argc, command, error);
     if (std::strcmp(command, VERSION_WORD) == 0) {
         parsed = version_request{};
         return parse_alone(argc, VERSION_WORD, error);

@@ -52,28 +52,41 @@ static void forget_lines_in_file(log_file& log, size_t bytes_in) {
 // be glued onto a piece of this one: a write that did not get in whole is
 // taken back, and its lines wait for the next tick. Should the cut be
 // refused, what got in stays, and the next tick ends the piece it ends in.
-// `lines_start` is where the lines begin in what was written, after the end
-// of an earlier piece and the header, when one was due.
-static void take_back(log_file& log, const appending_file& file, size_t bytes_in, bool header_due, size_t lines_start) {
+// A write that stopped right after a CR counts the LF due there as in: the
+// next write begins with it, so the line or header it ends stands in the file
+// once. `lines_start` is where the lines begin in `text`, after the end of an
+// earlier piece and the header, when one was due.
+static void take_back(log_file& log, const appending_file& file, const std::string& text, size_t bytes_in,
+                      bool header_due, size_t lines_start) {
     if (truncate_open_file(file.file, file.size))
         return;
+    if (bytes_in < text.size() && text[bytes_in] == '\n')
+        ++bytes_in;
     if (header_due && bytes_in >= lines_start)
         log.header_pending = false;
     forget_lines_in_file(log, bytes_in > lines_start ? bytes_in - lines_start : 0);
+}
+
+static log_write_result not_written(open_result opened) {
+    switch (opened) {
+    case open_result::busy: return log_write_result::busy;
+    case open_result::planted_link: return log_write_result::planted_link;
+    default: return log_write_result::not_opened;
+    }
 }
 
 log_write_result write_log(log_file& log, const typed_names& wanted, log_format format,
                            std::vector<process_record>& records) {
     records.clear();
     appending_file file{};
-    const bool opened = open_locked_to_append(log.path.c_str(), LOG_LOCK_WAIT_SECONDS, file);
+    const open_result opened = open_locked_to_append(log.path.c_str(), log.turn_wait_seconds, file);
     // Also when the file cannot take them: the lines wait for one that can.
     scan_processes(wanted, records);
     std::string lines;
     append_log_lines(lines, records, format);
     keep_unwritten(log, format, std::move(lines));
-    if (!opened)
-        return log_write_result::not_opened;
+    if (opened != open_result::opened)
+        return not_written(opened);
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been
     // cut back.
@@ -98,8 +111,8 @@ log_write_result write_log(log_file& log, const typed_names& wanted, log_format 
         log.unwritten.clear();
         log.unwritten_bytes = 0;
     } else {
-        take_back(log, file, bytes_in, header_due, lines_start);
+        take_back(log, file, text, bytes_in, header_due, lines_start);
     }
-    const bool closed = unlock_and_close(file.file);
+    const bool closed = unlock_and_close(file);
     return written && closed ? log_write_result::written : log_write_result::not_taken;
 }

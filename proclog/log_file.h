@@ -19,9 +19,6 @@ extern const char LOG_ERROR_TEXT[];
 // 64,000 table lines (18 hours of one process at one tick a second); past it
 // the oldest ticks are dropped whole, and the newest is always kept.
 constexpr size_t UNWRITTEN_LINES_LIMIT = 4 * BYTES_PER_MEGABYTE;
-// How long a tick waits for another writer of the same file (the other
-// program, or a second recorder) to finish its tick before it gives up.
-constexpr double LOG_LOCK_WAIT_SECONDS = 2.0;
 
 // The lines of one tick that the file has not taken yet, in their own
 // format.
@@ -35,6 +32,10 @@ struct log_file {
     // LOG_FILE_NAME in the current folder for the window program; the
     // recorder may name another.
     std::string path;
+    // How long a tick waits for another writer of the same file (the other
+    // program, or a second recorder) to end its turn: the window program
+    // never waits, so that its window always answers.
+    double turn_wait_seconds = 0.0;
     // True until a header has reached the file in this run.
     bool header_pending = true;
     // Oldest first; written ahead of the next tick's lines.
@@ -44,9 +45,14 @@ struct log_file {
 
 enum class log_write_result {
     written,
-    // The file could not be opened, is not a regular file, or another
-    // writer kept it longer than LOG_LOCK_WAIT_SECONDS.
+    // Another writer had its turn for all of turn_wait_seconds. Nothing is
+    // wrong with the file: the lines wait for the next tick.
+    busy,
+    // The file could not be opened, or is not a regular file.
     not_opened,
+    // The path leads through a link that another user planted in a
+    // world-writable folder, which is not followed.
+    planted_link,
     // The file did not take everything, and is back at the size it had.
     not_taken,
 };

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One file may hold runs in each format, each run under the header of its
@@ -66,11 +68,15 @@ void append_log_lines(std::string& text, const std::vector<process_record>& reco
 
 // A log line read back.
 struct log_record {
-    // The time stamp in local seconds.
+    // The time stamp in local seconds, as the line shows it.
     long long local_seconds;
     std::string name;
     uint32_t pid;
     uint64_t kilobytes;
+    // A CSV line's alone: the private memory, absent where the field is
+    // empty, and the time's offset from UTC in seconds.
+    std::optional<uint64_t> private_kilobytes = std::nullopt;
+    std::optional<int> utc_offset_seconds = std::nullopt;
 };
 
 enum class line_kind { record, header, unreadable };
@@ -78,5 +84,6 @@ enum class line_kind { record, header, unreadable };
 // One line without its line end. The format is told by the line itself, so
 // a run that changed format between ticks reads back whole. In the table
 // format a name shorter than its column cannot keep trailing blanks: they
-// read as the column's padding.
-line_kind parse_log_line(const std::string& line, log_record& record);
+// read as the column's padding. A CSV field may be quoted, with each quote
+// inside doubled.
+line_kind parse_log_line(std::string_view line, log_record& record);

@@ -1,6 +1,7 @@
 #include "proclog/log_time.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace chrono = std::chrono;
@@ -10,13 +11,16 @@ const char TIMESTAMP_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 // line keeps its columns.
 static const char UNKNOWN_TIME[] = "0000-00-00 00:00:00";
 static const char UNKNOWN_ISO_TIME[] = "0000-00-00T00:00:00+00:00";
-static const long long MINUTES_PER_HOUR = 60;
-// Offsets are within a day; the bound keeps the hours to two digits.
-static const long long MOST_OFFSET_MINUTES = 100 * MINUTES_PER_HOUR;
 static const char ISO_TIMESTAMP_FORMAT[] = "%Y-%m-%dT%H:%M:%S";
-// Where the time stamp has a digit ('d'), and the characters between.
+// Where the time stamp has a digit ('d') or a sign ('+', either), and the
+// characters between.
 static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
+static const char ISO_TIMESTAMP_SHAPE[] = "dddd-dd-ddTdd:dd:dd+dd:dd";
 static const int YEAR_SIZE = 16;
+static const unsigned LONGEST_UTC_OFFSET_HOURS = 23;
+static const long long MINUTES_PER_HOUR = 60;
+// Offsets are within a day, as the readers take them.
+static const long long MOST_OFFSET_MINUTES = (LONGEST_UTC_OFFSET_HOURS + 1) * MINUTES_PER_HOUR;
 
 void format_timestamp(std::time_t time, char* out) {
     const std::tm* local = std::localtime(&time);
@@ -45,10 +49,11 @@ void format_iso_timestamp(std::time_t time, char* out) {
                   static_cast<int>(offset % MINUTES_PER_HOUR));
 }
 
-static bool has_timestamp_shape(const char* text) {
-    for (size_t k = 0; k < TIMESTAMP_LENGTH; ++k) {
+template <size_t size>
+static bool has_shape(const char* text, const char (&shape)[size]) {
+    for (size_t k = 0; k + 1 < size; ++k) {
         const bool digit = text[k] >= '0' && text[k] <= '9';
-        if (TIMESTAMP_SHAPE[k] == 'd' ? !digit : text[k] != TIMESTAMP_SHAPE[k])
+        if (shape[k] == 'd' ? !digit : shape[k] == '+' ? text[k] != '+' && text[k] != '-' : text[k] != shape[k])
             return false;
     }
     return true;
@@ -62,9 +67,9 @@ static unsigned timestamp_field(const char* text, size_t start, size_t length) {
     return value;
 }
 
-bool parse_timestamp(const char* text, size_t length, long long& local_seconds) {
-    if (length < TIMESTAMP_LENGTH || !has_timestamp_shape(text))
-        return false;
+// The date and the time of day in the first TIMESTAMP_LENGTH bytes, whose
+// shape is known, whatever stands between the date and the time.
+static bool count_local_seconds(const char* text, long long& local_seconds) {
     const unsigned year = timestamp_field(text, 0, 4), month = timestamp_field(text, 5, 2),
                    day = timestamp_field(text, 8, 2), hour = timestamp_field(text, 11, 2),
                    minute = timestamp_field(text, 14, 2), second = timestamp_field(text, 17, 2);
@@ -75,6 +80,62 @@ bool parse_timestamp(const char* text, size_t length, long long& local_seconds) 
     const chrono::local_days date{chrono::year(static_cast<int>(year)) / chrono::month(month) / chrono::day(day)};
     const chrono::local_seconds time = date + chrono::hours(hour) + chrono::minutes(minute) + chrono::seconds(second);
     local_seconds = time.time_since_epoch().count();
+    return true;
+}
+
+// The lines of one tick mostly share their time stamp: the last one of each
+// kind that was counted is kept with its count.
+struct counted_timestamp {
+    bool known = false;
+    char text[ISO_TIMESTAMP_LENGTH];
+    long long local_seconds = 0;
+    int utc_offset_seconds = 0;
+};
+static counted_timestamp last_timestamp;
+static counted_timestamp last_iso_timestamp;
+
+static bool counted_before(const counted_timestamp& last, const char* text, size_t length) {
+    return last.known && std::memcmp(text, last.text, length) == 0;
+}
+
+static void remember(counted_timestamp& last, const char* text, size_t length, long long local_seconds,
+                     int utc_offset_seconds) {
+    std::memcpy(last.text, text, length);
+    last.local_seconds = local_seconds;
+    last.utc_offset_seconds = utc_offset_seconds;
+    last.known = true;
+}
+
+bool parse_timestamp(const char* text, size_t length, long long& local_seconds) {
+    if (length < TIMESTAMP_LENGTH)
+        return false;
+    if (counted_before(last_timestamp, text, TIMESTAMP_LENGTH)) {
+        local_seconds = last_timestamp.local_seconds;
+        return true;
+    }
+    if (!has_shape(text, TIMESTAMP_SHAPE) || !count_local_seconds(text, local_seconds))
+        return false;
+    remember(last_timestamp, text, TIMESTAMP_LENGTH, local_seconds, 0);
+    return true;
+}
+
+bool parse_iso_timestamp(const char* text, size_t length, long long& local_seconds, int& utc_offset_seconds) {
+    if (length < ISO_TIMESTAMP_LENGTH)
+        return false;
+    if (counted_before(last_iso_timestamp, text, ISO_TIMESTAMP_LENGTH)) {
+        local_seconds = last_iso_timestamp.local_seconds;
+        utc_offset_seconds = last_iso_timestamp.utc_offset_seconds;
+        return true;
+    }
+    if (!has_shape(text, ISO_TIMESTAMP_SHAPE) || !count_local_seconds(text, local_seconds))
+        return false;
+    const unsigned hours = timestamp_field(text, TIMESTAMP_LENGTH + 1, 2);
+    const unsigned minutes = timestamp_field(text, TIMESTAMP_LENGTH + 4, 2);
+    if (hours > LONGEST_UTC_OFFSET_HOURS || minutes > 59)
+        return false;
+    const int offset = static_cast<int>(hours * SECONDS_PER_HOUR + minutes * SECONDS_PER_MINUTE);
+    utc_offset_seconds = text[TIMESTAMP_LENGTH] == '-' ? -offset : offset;
+    remember(last_iso_timestamp, text, ISO_TIMESTAMP_LENGTH, local_seconds, utc_offset_seconds);
     return true;
 }
 

@@ -34,6 +34,11 @@ void format_iso_timestamp(std::time_t time, char* out);
 // first second of the next minute.
 bool parse_timestamp(const char* text, size_t length, long long& local_seconds);
 
+// The ISO 8601 time stamp that `text` begins with: its local time in local
+// seconds, as written, and its offset from UTC in seconds, east of it
+// positive; false when its first ISO_TIMESTAMP_LENGTH bytes are not one.
+bool parse_iso_timestamp(const char* text, size_t length, long long& local_seconds, int& utc_offset_seconds);
+
 // The calendar fields of a time in local seconds, the inverse of what
 // parse_timestamp counts, as strftime's `format` shows them.
 void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size);

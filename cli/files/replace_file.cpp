@@ -1,11 +1,17 @@
 #include "cli/files/replace_file.h"
 
 #include "platform/files.h"
+#include "platform/utf8_names.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <random>
+
+const char PLANTED_LINK_TEXT[] = "a link on the way was made by another user in a world-writable folder, "
+                                 "and is not followed";
 
 // The textfile collector reads only names that end in ".prom"; it passes
 // these by.
@@ -41,7 +47,14 @@ bool replace_file(const std::string& path, const std::string& text) {
     if (written && move_into_place(temporary.c_str(), path.c_str()))
         return true;
     const int error = errno;
-    (void)std::remove(temporary.c_str());
+    std::error_code ignored;
+    (void)std::filesystem::remove(path_from_utf8(temporary), ignored);
     errno = error;
     return false;
+}
+
+std::string write_problem(const std::string& path, int error) {
+    if (error == EACCES && planted_link_on_the_way(path.c_str()))
+        return PLANTED_LINK_TEXT;
+    return std::strerror(error);
 }

@@ -1,10 +1,10 @@
 #include "cli/logs/read_logs.h"
 
 #include "cli/text/diagnostic.h"
+#include "platform/file_names.h"
 #include "platform/size_units.h"
 
 #include <cerrno>
-#include <cstring>
 
 static void report_unreadable(const std::string& path, const log_reading& reading) {
     if (reading.unreadable_lines == 0)
@@ -28,7 +28,7 @@ bool read_logs(const std::vector<std::string>& paths, const sample_taker& take) 
             },
             reading);
         if (!read) {
-            print_diagnostic("can't read %s: %s", path.c_str(), std::strerror(errno));
+            print_diagnostic("can't read %s: %s", path.c_str(), file_error_text(path, errno).c_str());
             return false;
         }
         if (reading.not_a_log) {

@@ -7,11 +7,11 @@
 #include "cli/report/name_verdicts.h"
 #include "cli/report/series_summary.h"
 #include "cli/text/quantity.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 
 // The lines with the highest peaks, at most MOST_DRAWN_SERIES unless all
@@ -111,6 +111,9 @@ static plot_picture picture_of(const plot_lines& plot, const std::vector<judged_
 }
 
 exit_status run_plot(const plot_options& options) {
+    // A file-size limit then fails the picture's write, which is reported
+    // and its copy removed, instead of ending the program half-way.
+    survive_refused_writes();
     plot_lines plot;
     plot.totals_drawn = options.totals;
     std::vector<series_summary> summaries;
@@ -126,9 +129,10 @@ exit_status run_plot(const plot_options& options) {
                          options.log_path.c_str(), picture.drawn.size(), picture.left_out);
     // Replaced whole, so a browser reloading it never shows half a picture.
     if (!replace_file(options.svg_path, svg_plot(picture))) {
-        print_diagnostic("can't write %s: %s", options.svg_path.c_str(), std::strerror(errno));
+        print_diagnostic("can't write %s: %s", options.svg_path.c_str(),
+                         write_problem(options.svg_path, errno).c_str());
         return exit_status::failure;
     }
-    std::printf("%s\n", options.svg_path.c_str());
+    print_text(stdout, "%s\n", options.svg_path.c_str());
     return exit_status::ok;
 }

@@ -4,7 +4,9 @@
 #include "cli/record/prometheus_file.h"
 #include "platform/memory_load.h"
 #include "platform/stop_requests.h"
+#include "platform/utf8_names.h"
 #include "proclog/log_file.h"
+#include "proclog/name_match.h"
 
 #include <cerrno>
 #include <chrono>
@@ -23,6 +25,10 @@ struct record_state {
     // A name that has matched nothing yet is said once.
     std::vector<bool> matched;
     std::vector<bool> told;
+    // A tick's write got into the file: the log's, which brings in the lines
+    // of the ticks before it that it could not take, and the metrics'.
+    bool log_written = false;
+    bool metrics_written = false;
 };
 
 // The metrics are written under a new name in their folder and renamed into
@@ -30,27 +36,27 @@ struct record_state {
 // the permissions say (an access list, a read-only mount, root); the probe is
 // such a temporary copy, which the collector passes by.
 static bool metrics_folder_takes_files(const std::string& path, std::string& problem) {
-    fs::path folder = fs::path(path).parent_path();
+    fs::path folder = path_from_utf8(path).parent_path();
     if (folder.empty())
         folder = ".";
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (!fs::exists(status)) {
-        problem = "the folder " + folder.string() + " does not exist";
+        problem = "the folder " + utf8_of_path(folder) + " does not exist";
         return false;
     }
     if (!fs::is_directory(status)) {
-        problem = folder.string() + " is not a folder";
+        problem = utf8_of_path(folder) + " is not a folder";
         return false;
     }
     std::string probe;
     std::FILE* file = create_temporary_beside(path, probe);
     if (file == nullptr) {
-        problem = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        problem = "the folder " + utf8_of_path(folder) + " cannot be written: " + write_problem(path, errno);
         return false;
     }
     std::fclose(file);
-    std::remove(probe.c_str());
+    fs::remove(path_from_utf8(probe), error);
     return true;
 }
 
@@ -58,11 +64,14 @@ static std::string recorder_label(const record_options& options) {
     return options.recorder_label.empty() ? recorder_of(options.prometheus_path) : options.recorder_label;
 }
 
-static void publish_metrics(const record_options& options, const std::vector<process_record>& records) {
+static bool publish_metrics(const record_options& options, const std::vector<process_record>& records) {
     const std::string text =
         prometheus_text(recorder_label(options), memory_load_percent(), options.process_names, records);
-    if (!replace_file(options.prometheus_path, text))
-        print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
+    if (replace_file(options.prometheus_path, text))
+        return true;
+    print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(),
+                     write_problem(options.prometheus_path, errno).c_str());
+    return false;
 }
 
 // At a clean end the metrics go with the recorder: figures left behind
@@ -71,10 +80,10 @@ static void publish_metrics(const record_options& options, const std::vector<pro
 // file the collector's series end, as a scrape of a stopped exporter's do;
 // a recorder that dies leaves its file, which then ages, and the rules'
 // stale-file alert sees that.
-static exit_status end_recording(const record_options& options) {
-    if (!options.prometheus_path.empty() && std::remove(options.prometheus_path.c_str()) != 0 && errno != ENOENT)
-        print_diagnostic("can't remove %s: %s", options.prometheus_path.c_str(), std::strerror(errno));
-    return exit_status::ok;
+static void remove_metrics(const record_options& options) {
+    std::error_code error;
+    if (!options.prometheus_path.empty() && !fs::remove(path_from_utf8(options.prometheus_path), error) && error)
+        print_diagnostic("can't remove %s: %s", options.prometheus_path.c_str(), error.message().c_str());
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -91,6 +100,21 @@ static void tell_unmatched_names(const record_options& options, record_state& st
     }
 }
 
+static void tell_unwritten(const record_options& options, log_write_result result) {
+    switch (result) {
+    case log_write_result::written: return;
+    case log_write_result::busy:
+        print_diagnostic("another writer of %s kept its turn through this tick; the lines wait for the next",
+                         options.log_path.c_str());
+        return;
+    case log_write_result::planted_link:
+        print_diagnostic("can't write %s: %s", options.log_path.c_str(), PLANTED_LINK_TEXT);
+        break;
+    default: break;
+    }
+    print_text(stderr, "%s\n", LOG_ERROR_TEXT);
+}
+
 // The log's write scans, also when the file cannot take the lines; without a
 // log the tick scans by itself.
 static void record_tick(const record_options& options, record_state& state) {
@@ -102,12 +126,48 @@ static void record_tick(const record_options& options, record_state& state) {
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
-    } else if (write_log(state.log, wanted, options.format, state.records) != log_write_result::written) {
-        std::fprintf(stderr, "%s\n", LOG_ERROR_TEXT);
+    } else {
+        const log_write_result result = write_log(state.log, wanted, options.format, state.records);
+        state.log_written = state.log_written || result == log_write_result::written;
+        tell_unwritten(options, result);
     }
     tell_unmatched_names(options, state);
-    if (!options.prometheus_path.empty())
-        publish_metrics(options, state.records);
+    if (!options.prometheus_path.empty() && publish_metrics(options, state.records))
+        state.metrics_written = true;
+}
+
+// A run whose every tick failed to write a file it was given has recorded
+// nothing there, however long it ran. A file that got the header and no line
+// (no process of the names ran) holds what there was to record.
+static exit_status end_of_recording(const record_options& options, const record_state& state) {
+    remove_metrics(options);
+    const bool log_failed = !options.log_path.empty() && !state.log_written;
+    const bool metrics_failed = !options.prometheus_path.empty() && !state.metrics_written;
+    if (log_failed)
+        print_diagnostic("nothing was recorded: no tick could write to %s", options.log_path.c_str());
+    if (metrics_failed)
+        print_diagnostic("no metrics were kept: no tick could write to %s", options.prometheus_path.c_str());
+    return log_failed || metrics_failed ? exit_status::failure : exit_status::ok;
+}
+
+// A spreadsheet that imports a tab-separated log takes a cell that begins
+// with one of these for a formula.
+static const char FORMULA_STARTS[] = "=+-@";
+
+// A logged name is the typed one but for blanks and case, so such a name is
+// said before recording starts. The log keeps the name as the system gives
+// it: its readers rely on the bytes, and a name is no formula to them.
+static void warn_of_formula_names(const record_options& options) {
+    if (options.format != log_format::tab_separated)
+        return;
+    for (const std::string& name : options.process_names) {
+        std::string visible = name;
+        remove_white_space(visible.data());
+        if (visible[0] != '\0' && std::strchr(FORMULA_STARTS, visible[0]) != nullptr)
+            print_diagnostic("a spreadsheet that imports this tab-separated log may take the name \"%s\" for a "
+                             "formula, as it starts with '%c'; the log keeps the name as it is",
+                             name.c_str(), visible[0]);
+    }
 }
 
 exit_status run_record(const record_options& options) {
@@ -116,7 +176,9 @@ exit_status run_record(const record_options& options) {
         print_diagnostic("can't write metrics to %s: %s", options.prometheus_path.c_str(), problem.c_str());
         return exit_status::failure;
     }
-    record_state state{log_file{options.log_path},
+    // Another writer's turn may be waited for within the tick, never past it.
+    warn_of_formula_names(options);
+    record_state state{log_file{options.log_path, options.interval_seconds / 2.0},
                        {},
                        std::vector<bool>(options.process_names.size()),
                        std::vector<bool>(options.process_names.size())};
@@ -126,7 +188,7 @@ exit_status run_record(const record_options& options) {
     for (long tick = 1;; ++tick) {
         record_tick(options, state);
         if (tick == options.tick_count)
-            return end_recording(options);
+            return end_of_recording(options, state);
         // Measured from when this tick was due, so the period does not
         // drift; a tick that outlasted the interval starts it anew.
         const steady::time_point now = steady::now();
@@ -134,6 +196,6 @@ exit_status run_record(const record_options& options) {
         if (due <= now)
             due = now + interval;
         if (wait_for_stop_request(std::chrono::duration<double>(due - now).count()))
-            return end_recording(options);
+            return end_of_recording(options, state);
     }
 }

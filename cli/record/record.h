@@ -26,6 +26,7 @@ struct record_options {
 };
 
 // Ticks every interval until the count is reached or a stop is requested,
-// and returns the exit status: ok, or failure at once when the metrics
-// file's folder cannot take it.
+// and returns the exit status: ok; failure at once when the metrics file's
+// folder cannot take it, or at the end, having named the file, when no tick
+// could write to the log or the metrics file.
 exit_status run_record(const record_options& options);

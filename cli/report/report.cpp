@@ -6,6 +6,7 @@
 #include "cli/report/series_summary.h"
 #include "cli/text/quantity.h"
 #include "cli/text/text_escape.h"
+#include "platform/console_text.h"
 
 #include <cstdio>
 
@@ -72,15 +73,18 @@ static void explain_table(const report_options& options, const std::vector<judge
         for (const judged_series& process : name.processes)
             too_little = too_little || process.verdict.shape == memory_shape::too_little_data;
     }
-    std::printf("\nJudged on %s", on_private && on_working_set ? "private memory where the log holds it, else on the "
-                                                                 "working set (--tsv says which)"
-                                  : on_private                 ? "private memory"
-                                                               : "the working set");
+    print_text(stdout, "\nJudged on %s",
+               on_private && on_working_set ? "private memory where the log holds it, else on the "
+                                              "working set (--tsv says which)"
+               : on_private                 ? "private memory"
+                                            : "the working set");
     if (options.warm_up_seconds > 0)
-        std::printf(", leaving out the first %s of each segment", human_duration(options.warm_up_seconds).c_str());
-    std::printf(".\n");
+        print_text(stdout, ", leaving out the first %s of each segment",
+                   human_duration(options.warm_up_seconds).c_str());
+    print_text(stdout, ".\n");
     if (too_little)
-        std::printf("too little data: fewer than %ld samples, or too few to bound the rate\n", MIN_SHAPE_SAMPLES);
+        print_text(stdout, "too little data: fewer than %ld samples, or too few to bound the rate\n",
+                   MIN_SHAPE_SAMPLES);
 }
 
 exit_status run_report(const report_options& options) {
@@ -90,9 +94,9 @@ exit_status run_report(const report_options& options) {
         return exit_status::failure;
     const std::vector<judged_name> names = judge_names(summaries);
     if (options.tab_separated) {
-        std::fputs(report_tab_separated(names).c_str(), stdout);
+        write_text(stdout, report_tab_separated(names));
     } else {
-        std::fputs(report_table(names).c_str(), stdout);
+        write_text(stdout, report_table(names));
         explain_table(options, names);
     }
     std::fflush(stdout);

@@ -49,6 +49,10 @@ static const unit RATE_UNITS[] = {
     {"d", 1.0 * SECONDS_PER_HOUR / SECONDS_PER_DAY},
 };
 
+// Sizes are counted in kilobytes of 64 bits, as the log counts them; a
+// rate's amount an hour too.
+static const double SIZE_LIMIT_KILOBYTES = 0x1p64;
+
 // The number at the start of `text` and the unit that follows it, folded
 // to lower case.
 static bool split_number(const std::string& text, double& number, std::string& unit_name) {
@@ -98,7 +102,7 @@ bool read_size(const std::string& text, double& kilobytes) {
     if (!split_number(text, number, unit_name) || !scale_of(SIZE_UNITS, unit_name, scale))
         return false;
     kilobytes = number * scale;
-    return std::isfinite(kilobytes);
+    return kilobytes < SIZE_LIMIT_KILOBYTES;
 }
 
 bool read_rate(const std::string& text, double& kilobytes_per_hour) {
@@ -113,7 +117,7 @@ bool read_rate(const std::string& text, double& kilobytes_per_hour) {
     if (!read_size(text.substr(0, slash), kilobytes) || !scale_of(RATE_UNITS, per, scale))
         return false;
     kilobytes_per_hour = kilobytes * scale;
-    return std::isfinite(kilobytes_per_hour);
+    return kilobytes_per_hour < SIZE_LIMIT_KILOBYTES;
 }
 
 // Shown in the largest unit that keeps the size at least 1, with fewer

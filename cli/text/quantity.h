@@ -8,7 +8,9 @@
 // As typed: "90s", "5min", "2h"; "512KB", "1.5GB"; "50MB/h". A number is
 // digits with an optional fraction, no sign; units are case-insensitive,
 // sizes count in 1,024s as the log's kilobytes do, and a number without a
-// unit is seconds or bytes. False for anything else.
+// unit is seconds or bytes. False for anything else, and for what is out of
+// range: a duration of more than a hundred years, a size or a rate an hour
+// of 2^64 KB or more.
 bool read_duration(const std::string& text, long long& seconds);
 bool read_size(const std::string& text, double& kilobytes);
 bool read_rate(const std::string& text, double& kilobytes_per_hour);

@@ -151,6 +151,6 @@ DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD si
     return GetModuleBaseNameA(process, module, name, size);
 }
 
-std::string argument_in_utf8(const char* argument) {
-    return argument;
+std::vector<std::string> arguments_in_utf8(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -20,6 +21,9 @@ struct line_case {
     const char* name;
     uint32_t pid;
     uint64_t kilobytes;
+    // A CSV line's alone.
+    std::optional<uint64_t> private_kilobytes = std::nullopt;
+    std::optional<int> utc_offset_seconds = std::nullopt;
 };
 
 void PrintTo(const line_case& c, std::ostream* out) {
@@ -36,6 +40,8 @@ TEST_P(LogLines, AreReadByTheirOwnShape) {
     EXPECT_EQ(record.name, GetParam().name);
     EXPECT_EQ(record.pid, GetParam().pid);
     EXPECT_EQ(record.kilobytes, GetParam().kilobytes);
+    EXPECT_EQ(record.private_kilobytes, GetParam().private_kilobytes);
+    EXPECT_EQ(record.utc_offset_seconds, GetParam().utc_offset_seconds);
 }
 
 const line_case LINE_CASES[] = {
@@ -82,6 +88,30 @@ const line_case LINE_CASES[] = {
     {"SizeBeyond64Bits", "2026-12-12 21:51:17\tx\t1\t18446744073709551616", line_kind::unreadable, "", 0, 0},
     {"TwoTicksRunTogether", "2026-12-12 21:51:17\tx\t1\t22026-12-12 21:51:18\tx\t1\t2", line_kind::unreadable, "", 0,
      0},
+    {"CsvHeader", "time,name,pid,working_set_kb,private_kb", line_kind::header, "", 0, 0},
+    {"Csv", "2026-12-13T14:02:05+01:00,My Tool,4242,1024,512", line_kind::record, "My Tool", 4242, 1024, 512, 3600},
+    {"CsvWestOfUtc", "2026-12-13T14:02:05-09:30,x,1,2,3", line_kind::record, "x", 1, 2, 3, -34200},
+    {"CsvAtUtc", "2026-12-13T14:02:05+00:00,x,1,2,3", line_kind::record, "x", 1, 2, 3, 0},
+    {"CsvWithoutPrivateMemory", "2026-12-13T14:02:05+01:00,x,1,2,", line_kind::record, "x", 1, 2, std::nullopt, 3600},
+    {"CsvEmptyName", "2026-12-13T14:02:05+01:00,,1,2,3", line_kind::record, "", 1, 2, 3, 3600},
+    {"CsvQuotedNameWithCommaAndQuotes", "2026-12-13T14:02:05+01:00,\"a, \"\"b\"\" c\",1,2,3", line_kind::record,
+     "a, \"b\" c", 1, 2, 3, 3600},
+    {"CsvNameOfQuotesAlone", "2026-12-13T14:02:05+01:00,\"\"\"\"\"\",1,2,3", line_kind::record, "\"\"", 1, 2, 3, 3600},
+    {"CsvEveryFieldQuoted", "2026-12-13T14:02:05+01:00,\"x\",\"1\",\"2\",\"\"", line_kind::record, "x", 1, 2,
+     std::nullopt, 3600},
+    {"CsvNameWithBlanksKept", "2026-12-13T14:02:05+01:00, x  ,1,2,3", line_kind::record, " x  ", 1, 2, 3, 3600},
+    {"CsvQuoteLeftOpen", "2026-12-13T14:02:05+01:00,\"x,1,2,3", line_kind::unreadable, "", 0, 0},
+    {"CsvQuoteInABareField", "2026-12-13T14:02:05+01:00,x\"y,1,2,3", line_kind::unreadable, "", 0, 0},
+    {"CsvTextAfterTheClosingQuote", "2026-12-13T14:02:05+01:00,\"x\"y,1,2,3", line_kind::unreadable, "", 0, 0},
+    {"CsvFourFields", "2026-12-13T14:02:05+01:00,x,1,2", line_kind::unreadable, "", 0, 0},
+    {"CsvSixFields", "2026-12-13T14:02:05+01:00,x,1,2,3,", line_kind::unreadable, "", 0, 0},
+    {"CsvTimeWithoutOffset", "2026-12-13T14:02:05,x,1,2,3", line_kind::unreadable, "", 0, 0},
+    {"CsvTimeWithBlankForT", "2026-12-13 14:02:05+01:00,x,1,2,3", line_kind::unreadable, "", 0, 0},
+    {"CsvOffsetOfADay", "2026-12-13T14:02:05+24:00,x,1,2,3", line_kind::unreadable, "", 0, 0},
+    {"CsvSignedPrivateMemory", "2026-12-13T14:02:05+01:00,x,1,2,-3", line_kind::unreadable, "", 0, 0},
+    {"CsvEmptyWorkingSet", "2026-12-13T14:02:05+01:00,x,1,,3", line_kind::unreadable, "", 0, 0},
+    {"CsvPrivateMemoryBeyond64Bits", "2026-12-13T14:02:05+01:00,x,1,2,18446744073709551616", line_kind::unreadable, "",
+     0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(LogFormat, LogLines, testing::ValuesIn(LINE_CASES),
@@ -102,6 +132,17 @@ TEST(LogFormat, CountsLocalTimeAsCalendarSecondsAcrossMonthsLeapDaysAndLeapSecon
     char text[32];
     format_local_seconds(second.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
     EXPECT_STREQ(text, "2024-03-01 00:00:00");
+}
+
+// A CSV line's time is the local time it shows; its offset says how far
+// that is from UTC.
+TEST(LogFormat, CountsACsvLinesTimeAsTheLocalTimeItShows) {
+    log_record tab{}, csv{};
+    ASSERT_EQ(parse_log_line("2026-03-29 03:00:01\tx\t1\t1", tab), line_kind::record);
+    ASSERT_EQ(parse_log_line("2026-03-29T03:00:01+02:00,x,1,1,1", csv), line_kind::record);
+    EXPECT_EQ(csv.local_seconds, tab.local_seconds);
+    EXPECT_EQ(csv.utc_offset_seconds, 7200);
+    EXPECT_FALSE(tab.utc_offset_seconds);
 }
 
 // What a writer forms, a reader reads back, in either format: the name as

@@ -85,6 +85,48 @@ TEST_F(ReadLogFile, OverlongLineIsUnreadableAndTheNextIsRead) {
     EXPECT_FALSE(reading.torn_last_line);
 }
 
+// Lines of every format and of many lengths, the longest CSV line among
+// them (a name of 259 quotes, each doubled), read back whole wherever one
+// read of the file ends and the next begins.
+TEST_F(ReadLogFile, ReadsEveryLineWhateverItsLengthAndWhereverAReadEnds) {
+    const int LINES = 60000;
+    const std::string longest_name(PROCESS_NAME_SIZE - 1, '"');
+    std::string bytes = "time,name,pid,working_set_kb,private_kb\r\n";
+    std::vector<std::string> names;
+    for (int k = 0; k < LINES; ++k) {
+        const std::string name = k % 1000 == 0 ? longest_name : std::string(k % 40, 'a' + k % 26);
+        names.push_back(name);
+        if (k % 3 == 0) {
+            std::string quoted = "\"";
+            for (const char c : name)
+                quoted += c == '"' ? "\"\"" : std::string(1, c);
+            bytes += "2026-12-13T14:02:05+01:00," + quoted + "\"," + std::to_string(k) + ",7,\r\n";
+            continue;
+        }
+        process_record written{};
+        written.pid = static_cast<uint32_t>(k);
+        written.working_set_bytes = 7 * 1024;
+        name.copy(written.name, PROCESS_NAME_SIZE - 1);
+        char line[LONGEST_LOG_LINE];
+        bytes.append(line, format_log_line(line, "2026-12-12 21:51:17", written,
+                                           k % 3 == 1 ? log_format::table : log_format::tab_separated));
+    }
+    write(bytes);
+    std::string kinds;
+    ASSERT_TRUE(read(kinds));
+    EXPECT_EQ(reading.unreadable_lines, 0);
+    std::vector<std::string> read_names;
+    size_t in_place = 0;
+    for (size_t k = 0; k < records.size(); ++k) {
+        read_names.push_back(records[k].name);
+        in_place += records[k].pid == k && records[k].kilobytes == 7 ? 1 : 0;
+    }
+    // The table pads a name shorter than its column, and would read blanks
+    // back as padding; these names have none.
+    EXPECT_EQ(read_names, names);
+    EXPECT_EQ(in_place, static_cast<size_t>(LINES));
+}
+
 struct not_a_log_case {
     const char* title;
     std::string bytes;

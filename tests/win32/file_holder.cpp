@@ -20,6 +20,24 @@ void* hold_in_place(const char* path) {
     return hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
+void* hold_reading_with_locks(const char* path) {
+    const HANDLE held = static_cast<HANDLE>(hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    LARGE_INTEGER size = {};
+    if (held == nullptr || !GetFileSizeEx(held, &size))
+        return held;
+    OVERLAPPED start = {};
+    OVERLAPPED far_past_the_end = {};
+    far_past_the_end.Offset = 0xFFFFFFFE;
+    far_past_the_end.OffsetHigh = 0x7FFFFFFF;
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    if ((size.QuadPart > 0 && !LockFileEx(held, flags, 0, size.LowPart, size.HighPart, &start)) ||
+        !LockFileEx(held, flags, 0, 1, 0, &far_past_the_end)) {
+        CloseHandle(held);
+        return nullptr;
+    }
+    return held;
+}
+
 void let_go(void* held) {
     CloseHandle(static_cast<HANDLE>(held));
 }

@@ -13,4 +13,9 @@ void* hold_as_running_program(const char* path);
 // As a virus scanner or a backup holds a file: others may read and write it,
 // but not move or delete it.
 void* hold_in_place(const char* path);
+// As a reader that locks what it reads: others may read, write and move the
+// file, but the bytes in it when it was opened are locked for this handle
+// alone, and so is the one byte far past the end on which the writers once
+// took turns.
+void* hold_reading_with_locks(const char* path);
 void let_go(void* held);

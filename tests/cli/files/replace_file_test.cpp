@@ -1,7 +1,8 @@
 // Renewing a file that readers pick up: whatever stands at the name a fixed
 // temporary copy once had (a FIFO, a link to another file) is left alone and
-// never waited on; two programs renewing one file never tear it; and a
-// failed renewal leaves no copy behind.
+// never waited on; two programs renewing one file never tear it; a failed
+// renewal leaves no copy behind; and a folder link that another user planted
+// in a world-writable folder on the way is not followed.
 #include "cli/files/replace_file.h"
 
 #include "tests/proclog/log_fixture.h"
@@ -112,6 +113,30 @@ TEST_F(ReplaceFile, AFailedRenewalLeavesNoCopyBehind) {
     EXPECT_FALSE(replace_file(target, TEXT));
     EXPECT_NE(errno, 0);
     EXPECT_EQ(names_in_folder(), std::set<std::string>{"kelda.prom"});
+}
+
+// As root, through shared/link/kelda.prom, where shared is sticky and
+// world-writable like /tmp and the link leads to a folder of root's own.
+TEST_F(ReplaceFile, FollowsAFolderLinkOnTheWayOnlyWhenItIsTheWritersOwn) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root to make; skipped";
+    const uid_t other_user = 65534;
+    fs::create_directory(folder / "private");
+    fs::create_directory(folder / "shared");
+    fs::permissions(folder / "shared", fs::perms::all | fs::perms::sticky_bit);
+    const fs::path link = folder / "shared" / "link";
+    fs::create_symlink("../private", link);
+    const std::string through_link = (link / "kelda.prom").string();
+
+    ASSERT_EQ(lchown(link.c_str(), other_user, other_user), 0);
+    errno = 0;
+    EXPECT_FALSE(replace_file(through_link, TEXT));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_TRUE(fs::is_empty(folder / "private")) << "a file was made where the planted link leads";
+
+    ASSERT_EQ(lchown(link.c_str(), 0, 0), 0);
+    EXPECT_TRUE(replace_file(through_link, TEXT));
+    EXPECT_EQ(file_bytes(folder / "private" / "kelda.prom"), TEXT);
 }
 
 // Two recorders publishing to one metrics file: every reading of it is one

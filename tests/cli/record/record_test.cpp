@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,14 +124,134 @@ TEST_F(Record, StopRequestEndsAfterTheTickInProgress) {
     EXPECT_EQ(without_times(file_bytes(options.log_path)), without_times(window_program_log(2, log_format::table)));
 }
 
+// Every tick tries the file again; when none got in, the end says so and the
+// status is a failure.
 TEST_F(Record, FailedWriteIsReportedOnceATickAndRecordingGoesOn) {
     options.log_path = (folder / "missing" / "out.log").string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), exit_status::ok);
+    EXPECT_EQ(run_record(options), exit_status::failure);
     const std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(report, std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT + "\n" + LOG_ERROR_TEXT + "\n");
+    EXPECT_EQ(report, std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT + "\n" + LOG_ERROR_TEXT + "\n" +
+                          "kelda-log: nothing was recorded: no tick could write to " + options.log_path + "\n");
     EXPECT_EQ(fake_waits().size(), 2u);
 }
+
+// A name that a spreadsheet would take for a formula in a tab-separated log
+// is said once, before recording; the log keeps the name's bytes.
+struct formula_case {
+    const char* title;
+    const char* typed;
+    const char* process_name;
+    log_format format;
+    bool warned;
+};
+
+void PrintTo(const formula_case& row, std::ostream* out) {
+    *out << row.title;
+}
+
+const formula_case FORMULA_CASES[] = {
+    {"EqualsSign", "=HYPERLINK(x)", "=HYPERLINK(x)", log_format::tab_separated, true},
+    {"EqualsSignAfterABlank", " =1+1", "=1+1", log_format::tab_separated, true},
+    {"PlusSign", "+x", "+x", log_format::tab_separated, true},
+    {"MinusSign", "-x", "-x", log_format::tab_separated, true},
+    {"AtSign", "@x", "@x", log_format::tab_separated, true},
+    {"SignInsideTheName", "a-b=c", "a-b=c", log_format::tab_separated, false},
+    {"EqualsSignInTheTable", "=x", "=x", log_format::table, false},
+};
+
+class RecordFormulaNames : public Record, public testing::WithParamInterface<formula_case> {};
+
+TEST_P(RecordFormulaNames, AreSaidOnceAndLoggedAsTheyAre) {
+    const formula_case& row = GetParam();
+    fake_set_processes({{7, row.process_name, 1024 * 1024, FAIL_NOTHING}});
+    options.process_names = {row.typed};
+    options.format = row.format;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_record(options), exit_status::ok);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string warning = std::string("kelda-log: a spreadsheet that imports this tab-separated log may take the "
+                                            "name \"") +
+                                row.typed + "\" for a formula, as it starts with '" + row.process_name[0] +
+                                "'; the log keeps the name as it is\n";
+    EXPECT_EQ(said, row.warned ? warning : "");
+    const std::string logged = file_bytes(options.log_path);
+    const std::string field = row.format == log_format::tab_separated ? std::string("\t") + row.process_name + "\t"
+                                                                      : std::string("  ") + row.process_name + " ";
+    EXPECT_NE(logged.find(field), std::string::npos) << logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordFormulaNames, testing::ValuesIn(FORMULA_CASES),
+                         [](const testing::TestParamInfo<formula_case>& info) { return info.param.title; });
+
+// How a recording ends, by what got into its files: a failure only when no
+// tick could write one of them.
+struct ending_case {
+    const char* title;
+    // Sets the run up in the test's folder.
+    void (*arrange)(record_options& options, const fs::path& folder);
+    exit_status status;
+    // What the log holds past its header, or what standard error ends with.
+    const char* log_lines;
+    const char* said_last;
+};
+
+void PrintTo(const ending_case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class RecordingEnd : public Record, public testing::WithParamInterface<ending_case> {};
+
+TEST_P(RecordingEnd, FailsOnlyWhenNoTickGotIntoAFile) {
+    GetParam().arrange(options, folder);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_record(options), GetParam().status);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string last_line = std::regex_replace(GetParam().said_last, std::regex("FOLDER"), folder.string());
+    ASSERT_GE(said.size(), last_line.size()) << said;
+    EXPECT_EQ(said.substr(said.size() - last_line.size()), last_line) << said;
+    if (GetParam().log_lines != nullptr) {
+        const std::string log = file_bytes(options.log_path);
+        ASSERT_EQ(log.rfind(log_header(options.format), 0), 0u) << log;
+        EXPECT_EQ(without_times(log.substr(std::strlen(log_header(options.format)))), GetParam().log_lines);
+    }
+}
+
+const ending_case ENDING_CASES[] = {
+    // Ctrl+C after two ticks that the file never took.
+    {"StoppedWithNothingWritten",
+     [](record_options& options, const fs::path& folder) {
+         options.log_path = (folder / "missing" / "out.log").string();
+         options.tick_count = 0;
+         fake_request_stop_at_wait(2);
+     },
+     exit_status::failure, nullptr, "kelda-log: nothing was recorded: no tick could write to FOLDER/missing/out.log\n"},
+    // The first tick's lines wait, and reach the file with the second's.
+    {"FirstTickFailedLaterOnesWrote",
+     [](record_options& options, const fs::path& folder) {
+         options.log_path = (folder / "late" / "out.log").string();
+         options.tick_count = 2;
+         options.format = log_format::tab_separated;
+         fake_run_during_next_scan([folder] { fs::create_directory(folder / "late"); });
+     },
+     exit_status::ok,
+     "<time>\tcalc.exe\t300\t2048\r\n<time>\tCalc.EXE\t41\t3072\r\n"
+     "<time>\tcalc.exe\t300\t2048\r\n<time>\tCalc.EXE\t41\t3072\r\n",
+     "ERROR! Can't write to log file.\n"},
+    // Nothing ran to record; the header says the run was there.
+    {"NoProcessOfTheName", [](record_options& options, const fs::path&) { options.process_names = {"absent.exe"}; },
+     exit_status::ok, "", "kelda-log: no process named \"absent.exe\" is running yet; recording goes on\n"},
+    {"MetricsAloneNeverWritten",
+     [](record_options& options, const fs::path& folder) {
+         options.log_path.clear();
+         options.prometheus_path = (folder / "kelda.prom").string();
+         fs::create_directories(folder / "kelda.prom" / "in-the-way");
+     },
+     exit_status::failure, nullptr, "kelda-log: no metrics were kept: no tick could write to FOLDER/kelda.prom\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Record, RecordingEnd, testing::ValuesIn(ENDING_CASES),
+                         [](const testing::TestParamInfo<ending_case>& info) { return info.param.title; });
 
 TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatchLabelledWithItsRecorder) {
     fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING, ONE_MB},
@@ -338,8 +459,10 @@ TEST_F(Record, MetricsKeepTheProcessesWhenTheLogCannotBeWritten) {
     std::string metrics;
     read_metrics_at_second_tick(metrics);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), exit_status::ok);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT + "\n");
+    EXPECT_EQ(run_record(options), exit_status::failure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT +
+                                                          "\nkelda-log: nothing was recorded: no tick could write to " +
+                                                          options.log_path + "\n");
     EXPECT_NE(metrics.find("{name=\"calc.exe\",pid=\"300\",recorder=\"kelda\"} 2097152\n"), std::string::npos)
         << metrics;
     EXPECT_NE(metrics.find("{name=\"Calc.EXE\",pid=\"41\",recorder=\"kelda\"} 3145728\n"), std::string::npos)
@@ -352,8 +475,10 @@ TEST_F(Record, UnwritableMetricsFileIsReportedAndTheLogGoesOn) {
     options.prometheus_path = (folder / "kelda.prom").string();
     fs::create_directories(folder / "kelda.prom" / "in-the-way");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_record(options), exit_status::ok);
+    EXPECT_EQ(run_record(options), exit_status::failure);
     const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("no metrics were kept: no tick could write to " + options.prometheus_path), std::string::npos)
+        << report;
     const std::string failure = "kelda-log: can't write " + options.prometheus_path + ": ";
     size_t count = 0;
     for (size_t at = report.find(failure); at != std::string::npos; at = report.find(failure, at + 1))

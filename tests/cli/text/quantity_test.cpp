@@ -68,6 +68,9 @@ const quantity_case QUANTITY_CASES[] = {
     {"SizeWithUnknownUnit", kind::size, "5XB", false, 0},
     {"SizeEmpty", kind::size, "", false, 0},
     {"SizeWithExponent", kind::size, "1e3MB", false, 0},
+    {"LargestSizeTheLogCounts", kind::size, "17179869183TB", true, 17179869183.0 * 1073741824},
+    {"SizeOfTwoToTheSixtyFourKilobytes", kind::size, "17179869184TB", false, 0},
+    {"SizeBeyondAnyDouble", kind::size, std::string(400, '9') + "GB", false, 0},
     {"RatePerHour", kind::rate, "50MB/h", true, 51200},
     {"RatePerMinute", kind::rate, "1MB/min", true, 61440},
     {"RatePerSecond", kind::rate, "1KB/s", true, 3600},
@@ -75,6 +78,7 @@ const quantity_case QUANTITY_CASES[] = {
     {"RateWithoutTime", kind::rate, "50MB", false, 0},
     {"RatePerNumberOfHours", kind::rate, "50MB/2h", false, 0},
     {"RateWithBadSize", kind::rate, "fast/h", false, 0},
+    {"RateOfTwoToTheSixtyFourKilobytesAnHour", kind::rate, "4772185884TB/s", false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Quantity, Quantities, testing::ValuesIn(QUANTITY_CASES),
