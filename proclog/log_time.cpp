@@ -164,6 +164,31 @@ void format_local_seconds(long long local_seconds, const char* format, char* out
         std::snprintf(out, size, "?");
 }
 
+// Writes `value` as `count` digits ending just before `end`.
+static void put_digits(char* end, unsigned value, int count) {
+    for (int k = 0; k < count; ++k, value /= 10)
+        *--end = static_cast<char>('0' + value % 10);
+}
+
+void format_local_timestamp(long long local_seconds, char* out) {
+    const chrono::local_seconds time{chrono::seconds(local_seconds)};
+    const chrono::local_days day = chrono::floor<chrono::days>(time);
+    const chrono::year_month_day date{day};
+    const int year = static_cast<int>(date.year());
+    if (year < 0 || year > 9999) {
+        format_local_seconds(local_seconds, TIMESTAMP_FORMAT, out, TIMESTAMP_SIZE);
+        return;
+    }
+    const chrono::hh_mm_ss clock{time - day};
+    std::memcpy(out, TIMESTAMP_SHAPE, TIMESTAMP_SIZE);
+    put_digits(out + 4, static_cast<unsigned>(year), 4);
+    put_digits(out + 7, static_cast<unsigned>(date.month()), 2);
+    put_digits(out + 10, static_cast<unsigned>(date.day()), 2);
+    put_digits(out + 13, static_cast<unsigned>(clock.hours().count()), 2);
+    put_digits(out + 16, static_cast<unsigned>(clock.minutes().count()), 2);
+    put_digits(out + 19, static_cast<unsigned>(clock.seconds().count()), 2);
+}
+
 long long floor_divided(long long value, long long divisor) {
     return value / divisor - (value % divisor < 0 ? 1 : 0);
 }

@@ -43,5 +43,10 @@ bool parse_iso_timestamp(const char* text, size_t length, long long& local_secon
 // parse_timestamp counts, as strftime's `format` shows them.
 void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size);
 
+// The same as format_local_seconds with TIMESTAMP_FORMAT, into `out`
+// (TIMESTAMP_SIZE bytes), with the digits written by hand: a report shows
+// one or two a row, and strftime costs many times the rest of a row.
+void format_local_timestamp(long long local_seconds, char* out);
+
 // Division that rounds towards minus infinity, for times before 1970 too.
 long long floor_divided(long long value, long long divisor);

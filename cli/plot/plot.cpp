@@ -116,7 +116,7 @@ exit_status run_plot(const plot_options& options) {
     survive_refused_writes();
     plot_lines plot;
     plot.totals_drawn = options.totals;
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     if (!read_logs({options.log_path}, [&](const series_sample& sample) {
             add_plot_sample(plot, sample);
             summarize_sample(summaries, sample, options.warm_up_seconds);

@@ -1,7 +1,7 @@
 #include "cli/report/name_verdicts.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 static judged_series judged(const series_summary& summary, series_kind kind) {
     judged_series series;
@@ -43,19 +43,20 @@ static void judge_together(judged_name& name) {
             each->last_kilobytes = run->last_kilobytes;
         }
         each->peak_kilobytes = std::max(each->peak_kilobytes, run->peak_kilobytes);
-        join_run(*name.joined, each->on_private ? run->summary->private_memory : run->summary->working_set);
+        join_run(*name.joined, each->on_private ? *run->summary->private_memory : run->summary->working_set);
     }
     each->trend = name.joined.get();
     each->verdict = judge_shape(*name.joined);
     name.each = std::move(each);
 }
 
-std::vector<judged_name> judge_names(const std::vector<series_summary>& summaries) {
-    std::map<std::string, std::vector<const series_summary*>> processes;
+std::vector<judged_name> judge_names(const series_summaries& summaries) {
+    std::unordered_map<std::string, std::vector<const series_summary*>> processes;
     for (const series_summary& summary : summaries)
         if (!summary.total && summary.runs > 0)
             processes[summary.name].push_back(&summary);
     std::vector<judged_name> names;
+    names.reserve(processes.size());
     for (const series_summary& summary : summaries) {
         if (!summary.total || summary.runs == 0)
             continue;

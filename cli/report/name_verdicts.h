@@ -45,7 +45,7 @@ struct judged_name {
 // Names in order of first sight, each name's processes in the order they
 // were first seen. The summaries must outlive the verdicts, which point
 // into them.
-std::vector<judged_name> judge_names(const std::vector<series_summary>& summaries);
+std::vector<judged_name> judge_names(const series_summaries& summaries);
 
 // The verdict that speaks for the name: its processes taken together when
 // they grow and its total does not (restarts hide a leak from the total),

@@ -27,18 +27,17 @@ static std::string series_title(const judged_series& series) {
 
 static bool report_crossing(const report_options& options, const judged_series& series) {
     bool crossed = false;
-    const std::string title = series_title(series);
     // The processes taken together peak where one of them does.
     if (options.fail_over_kilobytes && series.kind != series_kind::each &&
         series.peak_kilobytes > *options.fail_over_kilobytes) {
-        print_diagnostic("%s: peak %s is over --fail-over %s", title.c_str(),
+        print_diagnostic("%s: peak %s is over --fail-over %s", series_title(series).c_str(),
                          human_size(double(series.peak_kilobytes)).c_str(),
                          human_size(double(*options.fail_over_kilobytes)).c_str());
         crossed = true;
     }
     if (options.fail_growth_kilobytes_per_hour && grows_faster_than(series, *options.fail_growth_kilobytes_per_hour)) {
         const trend_fit& fit = series.verdict.fit;
-        print_diagnostic("%s: growing %s, at least %s, over --fail-growth %s", title.c_str(),
+        print_diagnostic("%s: growing %s, at least %s, over --fail-growth %s", series_title(series).c_str(),
                          human_rate(fit.kilobytes_per_hour).c_str(), human_rate(fit.lowest_kilobytes_per_hour).c_str(),
                          human_rate(*options.fail_growth_kilobytes_per_hour).c_str());
         crossed = true;
@@ -88,7 +87,7 @@ static void explain_table(const report_options& options, const std::vector<judge
 }
 
 exit_status run_report(const report_options& options) {
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     if (!read_logs(options.log_paths,
                    [&](const series_sample& sample) { summarize_sample(summaries, sample, options.warm_up_seconds); }))
         return exit_status::failure;

@@ -5,8 +5,9 @@
 #include "proclog/log_time.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 static const int FIELD_SIZE = 64;
 static const char COLUMN_GAP[] = "  ";
@@ -32,15 +33,14 @@ std::string series_label(const judged_series& series) {
 }
 
 static std::string time_text(long long local_seconds) {
-    char text[FIELD_SIZE];
-    format_local_seconds(local_seconds, TIMESTAMP_FORMAT, text, sizeof text);
+    char text[TIMESTAMP_SIZE];
+    format_local_timestamp(local_seconds, text);
     return text;
 }
 
 static std::string decimal(double value) {
     char text[FIELD_SIZE];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr};
 }
 
 // The rows in the order shown: each name's total, its processes together,
@@ -56,28 +56,41 @@ static void for_each_row(const std::vector<judged_name>& names, Take take) {
     }
 }
 
-static std::vector<std::string> table_fields(const judged_series& series) {
-    return {series_label(series),
-            time_text(series.first_seconds),
-            short_duration(series.last_seconds - series.first_seconds),
-            human_size(double(series.peak_kilobytes)),
-            human_size(double(series.last_kilobytes)),
-            shape_name(series.verdict.shape)};
-}
-
 // Characters, not bytes, so that a name in UTF-8 keeps its column.
 static size_t shown_width(const std::string& text) {
     return static_cast<size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-static void append_padded(std::string& line, const std::string& field, size_t width, bool right) {
-    const size_t padding = width > shown_width(field) ? width - shown_width(field) : 0;
+// A field with the characters it shows, counted once for the widths and
+// the lines.
+struct table_field {
+    std::string text;
+    size_t width;
+};
+using table_fields = std::array<table_field, COLUMN_COUNT>;
+
+static table_field field_of(std::string text) {
+    const size_t width = shown_width(text);
+    return {std::move(text), width};
+}
+
+static table_fields fields_of(const judged_series& series) {
+    return {field_of(series_label(series)),
+            field_of(time_text(series.first_seconds)),
+            field_of(short_duration(series.last_seconds - series.first_seconds)),
+            field_of(human_size(double(series.peak_kilobytes))),
+            field_of(human_size(double(series.last_kilobytes))),
+            field_of(shape_name(series.verdict.shape))};
+}
+
+static void append_padded(std::string& text, const table_field& field, size_t width, bool right) {
+    const size_t padding = width > field.width ? width - field.width : 0;
     if (right)
-        line.append(padding, ' ');
-    line += field;
+        text.append(padding, ' ');
+    text += field.text;
     if (!right)
-        line.append(padding, ' ');
+        text.append(padding, ' ');
 }
 
 // A name too long for one line goes on over as many as it needs.
@@ -109,42 +122,75 @@ struct column_widths {
     size_t second_column = 0;
 };
 
-static std::string row_lines(const std::vector<std::string>& fields, const column_widths& columns) {
-    std::string line = ROW_INDENT;
+// The row's line; a verdict that would cross the edge goes on a line of
+// its own beneath.
+static void append_row(std::string& text, const table_fields& fields, const column_widths& columns) {
+    static const size_t GAP_WIDTH = sizeof COLUMN_GAP - 1;
+    text += ROW_INDENT;
+    size_t shown = sizeof ROW_INDENT - 1;
     for (size_t k = 0; k < VERDICT_COLUMN; ++k) {
-        if (k > 0)
-            line += COLUMN_GAP;
-        append_padded(line, fields[k], columns.widths[k], RIGHT_ALIGNED[k]);
+        if (k > 0) {
+            text += COLUMN_GAP;
+            shown += GAP_WIDTH;
+        }
+        append_padded(text, fields[k], columns.widths[k], RIGHT_ALIGNED[k]);
+        shown += std::max(columns.widths[k], fields[k].width);
     }
-    const std::string& verdict = fields[VERDICT_COLUMN];
-    if (shown_width(line) + sizeof COLUMN_GAP - 1 + shown_width(verdict) <= TABLE_WIDTH)
-        return line + COLUMN_GAP + verdict + "\n";
-    return line + "\n" + std::string(columns.second_column, ' ') + verdict + "\n";
+    const table_field& verdict = fields[VERDICT_COLUMN];
+    if (shown + GAP_WIDTH + verdict.width <= TABLE_WIDTH) {
+        text += COLUMN_GAP;
+    } else {
+        text += '\n';
+        text.append(columns.second_column, ' ');
+    }
+    text += verdict.text;
+    text += '\n';
 }
 
-static column_widths widths_of(const std::vector<judged_name>& names) {
+struct table_row {
+    const judged_series* series;
+    table_fields fields;
+};
+
+static column_widths widths_of(const table_fields& titles, const std::vector<table_row>& rows) {
     column_widths columns;
     for (size_t k = 0; k < COLUMN_COUNT; ++k)
-        columns.widths[k] = shown_width(TABLE_TITLES[k]);
-    for_each_row(names, [&](const judged_series& series) {
-        const std::vector<std::string> fields = table_fields(series);
+        columns.widths[k] = titles[k].width;
+    for (const table_row& row : rows)
         for (size_t k = 0; k < COLUMN_COUNT; ++k)
-            columns.widths[k] = std::max(columns.widths[k], shown_width(fields[k]));
-    });
+            columns.widths[k] = std::max(columns.widths[k], row.fields[k].width);
     columns.second_column = sizeof ROW_INDENT - 1 + columns.widths[0] + sizeof COLUMN_GAP - 1;
     return columns;
 }
 
+// The fields are formed once, for the widths and then for the lines: with
+// one row a process, a log of many names is mostly rows.
 std::string report_table(const std::vector<judged_name>& names) {
-    const column_widths columns = widths_of(names);
-    std::string text = row_lines(std::vector<std::string>(TABLE_TITLES, TABLE_TITLES + COLUMN_COUNT), columns);
-    for_each_row(names, [&](const judged_series& series) {
+    size_t row_count = 0;
+    for_each_row(names, [&](const judged_series&) { ++row_count; });
+    std::vector<table_row> rows;
+    rows.reserve(row_count);
+    for_each_row(names, [&](const judged_series& series) { rows.push_back({&series, fields_of(series)}); });
+    table_fields titles;
+    for (size_t k = 0; k < COLUMN_COUNT; ++k)
+        titles[k] = field_of(TABLE_TITLES[k]);
+    const column_widths columns = widths_of(titles, rows);
+    std::string text;
+    // Room for a line a row and a name a total, so the text is not copied
+    // as it grows.
+    text.reserve((rows.size() + names.size() + 1) * TABLE_WIDTH);
+    append_row(text, titles, columns);
+    for (const table_row& row : rows) {
+        const judged_series& series = *row.series;
         if (series.kind == series_kind::total)
             text += name_lines(series.name);
-        text += row_lines(table_fields(series), columns);
-        if (series.verdict.shape == memory_shape::growing)
-            text += std::string(columns.second_column, ' ') + rate_text(series) + "\n";
-    });
+        append_row(text, row.fields, columns);
+        if (series.verdict.shape == memory_shape::growing) {
+            text.append(columns.second_column, ' ');
+            text += rate_text(series);
+            text += '\n';
+        }
+    }
     return text;
 }
 

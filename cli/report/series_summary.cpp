@@ -25,16 +25,18 @@ static void judge_sample(series_summary& summary, const series_sample& sample) {
     // Only while every sample so far carried it: once one has not, the
     // private trend is never judged, and is let go.
     if (summary.private_samples == summary.judged_samples && sample.private_kilobytes) {
-        add_trend_sample(summary.private_memory, sample.local_seconds, double(*sample.private_kilobytes), starts);
+        if (!summary.private_memory)
+            summary.private_memory = std::make_unique<trend_series>();
+        add_trend_sample(*summary.private_memory, sample.local_seconds, double(*sample.private_kilobytes), starts);
         ++summary.private_samples;
     } else if (summary.private_samples > 0) {
-        summary.private_memory = trend_series{};
+        summary.private_memory.reset();
         summary.private_samples = 0;
     }
     ++summary.judged_samples;
 }
 
-void summarize_sample(std::vector<series_summary>& summaries, const series_sample& sample, long long warm_up_seconds) {
+void summarize_sample(series_summaries& summaries, const series_sample& sample, long long warm_up_seconds) {
     if (sample.series >= summaries.size())
         summaries.resize(sample.series + 1);
     series_summary& summary = summaries[sample.series];
@@ -58,5 +60,5 @@ bool judged_on_private(const series_summary& summary) {
 }
 
 const trend_series& judged_trend(const series_summary& summary) {
-    return judged_on_private(summary) ? summary.private_memory : summary.working_set;
+    return judged_on_private(summary) ? *summary.private_memory : summary.working_set;
 }

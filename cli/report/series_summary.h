@@ -8,6 +8,8 @@
 #include "cli/report/trend.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,20 @@ struct series_summary {
     long judged_samples = 0;
     long private_samples = 0;
     trend_series working_set;
-    trend_series private_memory;
+    // Made at the first sample that carries private memory: a log of the
+    // other formats, or of many processes, holds none.
+    std::unique_ptr<trend_series> private_memory;
 };
+
+// A summary for each series, numbered as the samples number them. Never
+// moved as more series come: a log of many processes is mostly summaries,
+// and the verdicts point into them.
+using series_summaries = std::deque<series_summary>;
 
 // Takes one sample into the summary of its series (numbered as the sample
 // says); a segment's samples less than `warm_up_seconds` after its first are
 // left out of the trend.
-void summarize_sample(std::vector<series_summary>& summaries, const series_sample& sample, long long warm_up_seconds);
+void summarize_sample(series_summaries& summaries, const series_sample& sample, long long warm_up_seconds);
 
 // Whether the trend is on private memory: every sample judged carried it.
 bool judged_on_private(const series_summary& summary);

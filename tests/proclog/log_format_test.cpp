@@ -295,14 +295,19 @@ const zone_case ZONE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(LogFormat, IsoTimes, testing::ValuesIn(ZONE_CASES),
                          [](const testing::TestParamInfo<zone_case>& info) { return info.param.title; });
 
+// Both ways of showing a time: through strftime's format, and the log's
+// own time stamp with its digits written by hand.
 TEST(LogFormat, FormatsLocalTimesFromYearZeroToYear9999) {
     char text[32];
-    for (const char* time :
-         {"0000-01-01 00:00:00", "1969-12-31 23:59:59", "2038-01-19 03:14:08", "9999-12-31 23:59:59"}) {
+    char stamp[TIMESTAMP_SIZE];
+    for (const char* time : {"0000-01-01 00:00:00", "0999-02-28 09:05:07", "1969-12-31 23:59:59", "2024-02-29 12:00:00",
+                             "2038-01-19 03:14:08", "9999-12-31 23:59:59"}) {
         log_record record{};
         ASSERT_EQ(parse_log_line(std::string(time) + "\tx\t1\t1", record), line_kind::record) << time;
         format_local_seconds(record.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
         EXPECT_STREQ(text, time);
+        format_local_timestamp(record.local_seconds, stamp);
+        EXPECT_STREQ(stamp, time);
     }
 }
 

@@ -35,7 +35,7 @@ series_sample sample(long long offset, uint64_t kilobytes, int run, bool starts,
 }
 
 TEST(SeriesSummary, FirstAndLastSeenAreTheEarliestAndLatestWhateverTheOrderOfTheLogs) {
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     // The later log given first: its samples are read before the earlier.
     for (int k = 0; k < 10; ++k)
         summarize_sample(summaries, sample(1000 + k * 20, 3000 + k, 0, k == 0), 0);
@@ -51,7 +51,7 @@ TEST(SeriesSummary, FirstAndLastSeenAreTheEarliestAndLatestWhateverTheOrderOfThe
 }
 
 TEST(SeriesSummary, LeavesEachSegmentsWarmUpOutOfTheVerdict) {
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     for (int run = 0; run < 2; ++run)
         for (int k = 0; k < 10; ++k)  // every 20 s: the first three of each segment are its first minute
             summarize_sample(summaries, sample(run * 1000 + k * 20, 2000, run, k == 0), 60);
@@ -74,7 +74,7 @@ void PrintTo(const private_case& c, std::ostream* out) {
 class PrivateMemory : public testing::TestWithParam<private_case> {};
 
 TEST_P(PrivateMemory, IsJudgedOnlyWhenEverySampleCarriesIt) {
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     const std::string carried = GetParam().carried;
     for (size_t k = 0; k < carried.size(); ++k)
         summarize_sample(
@@ -82,7 +82,7 @@ TEST_P(PrivateMemory, IsJudgedOnlyWhenEverySampleCarriesIt) {
             sample(long(k) * 20, 5000, 0, k == 0, carried[k] == 'p' ? std::optional<uint64_t>(4000) : std::nullopt), 0);
     EXPECT_EQ(judged_on_private(summaries.at(0)), GetParam().on_private);
     EXPECT_EQ(&judged_trend(summaries.at(0)),
-              GetParam().on_private ? &summaries.at(0).private_memory : &summaries.at(0).working_set);
+              GetParam().on_private ? summaries.at(0).private_memory.get() : &summaries.at(0).working_set);
 }
 
 const private_case PRIVATE_CASES[] = {
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(SeriesSummary, PrivateMemory, testing::ValuesIn(PRIVATE
 // the file's pages, which the system may drop at will; its private memory
 // holds still. One that leaks grows both.
 TEST(SeriesSummary, JudgesAFileReadThroughAMappingOnItsPrivateMemory) {
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     for (long long k = 0; k < 300; ++k) {
         const uint64_t mapped = uint64_t(std::min<long long>(k, 60) * 5 * 1024);  // 300 MB over a minute
         const uint64_t leaked = uint64_t(k * 100);
