@@ -18,7 +18,7 @@ static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
 static const char ISO_TIMESTAMP_SHAPE[] = "dddd-dd-ddTdd:dd:dd+dd:dd";
 static const int YEAR_SIZE = 16;
 static const unsigned LONGEST_UTC_OFFSET_HOURS = 23;
-static const long long MINUTES_PER_HOUR = 60;
+static const long long MINUTES_PER_HOUR = SECONDS_PER_HOUR / SECONDS_PER_MINUTE;
 // Offsets are within a day, as the readers take them.
 static const long long MOST_OFFSET_MINUTES = (LONGEST_UTC_OFFSET_HOURS + 1) * MINUTES_PER_HOUR;
 
