@@ -12,24 +12,32 @@
 #include <utility>
 
 const char USAGE_TEXT[] =
-    "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
-    "       kelda-log plot [FILE] [-o OUT.svg] [--total]\n"
+    "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab | --csv] [-n COUNT] [-o FILE]\n"
+    "                        [--prometheus FILE.prom [--recorder LABEL]]\n"
+    "       kelda-log plot [FILE] [-o OUT.svg] [--total] [--all] [--warm-up DURATION]\n"
     "       kelda-log report [LOG...] [--warm-up DURATION] [--tsv] [--fail-over SIZE] [--fail-growth RATE]\n"
     "       kelda-log --help | --version\n"
     "\n"
     "record  every SECONDS (1 to 60, default 20) appends the memory use of each\n"
     "        process with one of the NAMEs to FILE (default kelda.log), in the table\n"
-    "        format or with --tab tab-separated; stops after COUNT ticks or on Ctrl+C.\n"
+    "        format, with --tab tab-separated, or with --csv as comma-separated\n"
+    "        values with private memory; stops after COUNT ticks or on Ctrl+C.\n"
     "        --prometheus also keeps the current figures in FILE.prom for the node\n"
-    "        exporter's textfile collector; without -o it writes no log.\n"
+    "        exporter's textfile collector, labelled recorder=\"LABEL\" (default the\n"
+    "        file's name without .prom); without -o it writes no log.\n"
     "plot    draws FILE (default kelda.log) as an SVG picture, OUT.svg by default\n"
-    "        the log's name with .svg for its extension, and prints its name;\n"
-    "        --total adds a line for the sum of each name's processes.\n"
-    "report  says for each name and process in the LOGs (default kelda.log) how\n"
-    "        its working set went and whether it grows, fitted after a warm-up\n"
-    "        (default 5min) at each start; --tsv for scripts. A name whose peak is\n"
-    "        over SIZE (50MB) or which grows faster than RATE (50MB/h) makes it\n"
-    "        exit with status 3.\n"
+    "        the log's name with .svg for its extension, and prints its name: the\n"
+    "        20 series with the highest peaks (--all draws every one), each name's\n"
+    "        fitted line and verdict; --total adds a line for the sum of each\n"
+    "        name's processes, and --warm-up is report's.\n"
+    "report  says for each name in the LOGs (default kelda.log), for its processes\n"
+    "        taken together and for each process, what shape its memory takes:\n"
+    "        growing (a leak), steady, step, levelling off, sawtooth, too early to\n"
+    "        tell or too little data; on private memory where the log holds it.\n"
+    "        --warm-up leaves each segment's first DURATION out (none by default);\n"
+    "        --tsv for scripts. With --fail-over, a peak over SIZE (e.g. 2GB), and\n"
+    "        with --fail-growth, a leak certainly faster than RATE (e.g. 50MB/h),\n"
+    "        makes it exit with status 3; without them there is no limit.\n"
     "\n"
     "-i, -n and -o are also --interval, --count and --output; a value may follow\n"
     "its option after a blank or an '=' (--count=3), or right after the letter (-n3).\n";
@@ -49,8 +57,11 @@ static const char VERSION_WORD[] = "--version";
 static const int ARGUMENT_IN_PLACE = 1;
 enum long_only_option {
     TAB_OPTION = 0x100,
+    CSV_OPTION,
     PROMETHEUS_OPTION,
+    RECORDER_OPTION,
     TOTAL_OPTION,
+    ALL_OPTION,
     WARM_UP_OPTION,
     TSV_OPTION,
     FAIL_OVER_OPTION,
@@ -62,13 +73,17 @@ static const option RECORD_LONG_OPTIONS[] = {
     {"count", required_argument, nullptr, 'n'},
     {"output", required_argument, nullptr, 'o'},
     {"tab", no_argument, nullptr, TAB_OPTION},
+    {"csv", no_argument, nullptr, CSV_OPTION},
     {"prometheus", required_argument, nullptr, PROMETHEUS_OPTION},
+    {"recorder", required_argument, nullptr, RECORDER_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 static const char PLOT_OPTIONS[] = "-:o:";
 static const option PLOT_LONG_OPTIONS[] = {
     {"output", required_argument, nullptr, 'o'},
     {"total", no_argument, nullptr, TOTAL_OPTION},
+    {"all", no_argument, nullptr, ALL_OPTION},
+    {"warm-up", required_argument, nullptr, WARM_UP_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 static const char REPORT_OPTIONS[] = "-:";
@@ -177,10 +192,27 @@ static void add_name(std::vector<std::string>& names, const char* name) {
     names.push_back(name);
 }
 
+// One format a recording: --tab and --csv exclude each other.
+static bool take_format(log_format format, const read_argument& argument, record_options& parsed, std::string& error) {
+    if (parsed.format != log_format::table && parsed.format != format) {
+        error = argument.written + " and " + (format == log_format::comma_separated ? "--tab" : "--csv") +
+                " exclude each other";
+        return false;
+    }
+    parsed.format = format;
+    return true;
+}
+
 static bool take_record_argument(const read_argument& argument, record_options& parsed, std::string& error) {
     switch (argument.code) {
     case ARGUMENT_IN_PLACE: add_name(parsed.process_names, argument.value); return true;
-    case TAB_OPTION: parsed.format = log_format::tab_separated; return true;
+    case TAB_OPTION: return take_format(log_format::tab_separated, argument, parsed, error);
+    case CSV_OPTION: return take_format(log_format::comma_separated, argument, parsed, error);
+    case RECORDER_OPTION:
+        parsed.recorder_label = argument.value;
+        if (parsed.recorder_label.empty())
+            error = "--recorder needs a label";
+        return !parsed.recorder_label.empty();
     case 'i': {
         long seconds = 0;
         if (!read_count(argument.value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
@@ -209,18 +241,30 @@ static bool parse_record(int argc, const char* const* argv, record_options& pars
         error = "record needs the name of the processes to follow";
         return false;
     }
+    if (!parsed.recorder_label.empty() && parsed.prometheus_path.empty()) {
+        error = "--recorder labels the metrics of --prometheus, which is not given";
+        return false;
+    }
     // Metrics alone write no log unless one is named.
     if (parsed.log_path.empty() && parsed.prometheus_path.empty())
         parsed.log_path = LOG_FILE_NAME;
     return true;
 }
 
+static bool read_warm_up(const std::string& value, long long& seconds, std::string& error) {
+    if (!read_duration(value, seconds))
+        error = "the warm-up must be a duration such as 90s, 5min or 1h, at most 100 years, not \"" + value + "\"";
+    return error.empty();
+}
+
 static bool take_plot_argument(const read_argument& argument, plot_options& parsed, bool& log_named,
                                std::string& error) {
-    if (argument.code == TOTAL_OPTION) {
-        parsed.totals = true;
+    if (argument.code == TOTAL_OPTION || argument.code == ALL_OPTION) {
+        (argument.code == TOTAL_OPTION ? parsed.totals : parsed.all_series) = true;
         return true;
     }
+    if (argument.code == WARM_UP_OPTION)
+        return read_warm_up(argument.value, parsed.warm_up_seconds, error);
     if (argument.code == 'o')
         return take_output_path(argument, parsed.svg_path, error);
     if (argument.value[0] == '\0') {
@@ -255,10 +299,7 @@ static bool take_report_option(const read_argument& argument, report_options& pa
     }
     const std::string value = argument.value;
     switch (argument.code) {
-    case WARM_UP_OPTION:
-        if (!read_duration(value, parsed.warm_up_seconds))
-            error = "the warm-up must be a duration such as 90s, 5min or 1h, at most 100 years, not \"" + value + "\"";
-        return error.empty();
+    case WARM_UP_OPTION: return read_warm_up(argument.value, parsed.warm_up_seconds, error);
     case FAIL_OVER_OPTION: {
         double kilobytes = 0;
         if (!read_size(value, kilobytes)) {

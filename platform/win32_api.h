@@ -61,6 +61,22 @@ struct PROCESS_MEMORY_COUNTERS {
     SIZE_T PeakPagefileUsage;
 };
 
+// The same with the process's private bytes after it: the call fills one or
+// the other, as its size says.
+struct PROCESS_MEMORY_COUNTERS_EX {
+    DWORD cb;
+    DWORD PageFaultCount;
+    SIZE_T PeakWorkingSetSize;
+    SIZE_T WorkingSetSize;
+    SIZE_T QuotaPeakPagedPoolUsage;
+    SIZE_T QuotaPagedPoolUsage;
+    SIZE_T QuotaPeakNonPagedPoolUsage;
+    SIZE_T QuotaNonPagedPoolUsage;
+    SIZE_T PagefileUsage;
+    SIZE_T PeakPagefileUsage;
+    SIZE_T PrivateUsage;
+};
+
 struct MEMORYSTATUSEX {
     DWORD dwLength;
     DWORD dwMemoryLoad;
@@ -83,6 +99,8 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD cb, DWORD* bytes
 // The program's file name without its folder, cut to `size` with a terminator;
 // returns the characters written, 0 when nothing was.
 DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, LPSTR base_name, DWORD size);
+// `cb` is the size of the record given: a PROCESS_MEMORY_COUNTERS, or a
+// PROCESS_MEMORY_COUNTERS_EX passed as one, which also gets PrivateUsage.
 BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb);
 BOOL CloseHandle(HANDLE object);
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);

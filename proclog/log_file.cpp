@@ -96,8 +96,8 @@ log_write_result write_log(log_file& log, const typed_names& wanted, log_format 
     // log was deleted or rotated away since, or a link's target was just
     // created, and lines without titles could not be read. The header is that
     // of the oldest lines, which it stands above.
-    const bool header_due = log.header_pending || file.size == 0;
     const log_format header_format = log.unwritten.empty() ? format : log.unwritten.front().format;
+    const bool header_due = (log.header_pending && header_each_run(header_format)) || file.size == 0;
     std::string text = end_of_piece(file.last_byte);
     if (header_due)
         text += log_header(header_format);

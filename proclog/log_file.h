@@ -60,7 +60,8 @@ enum class log_write_result {
 // One tick's log write: scans for the processes of the `wanted` names into
 // `records` (emptied first), forms their lines in `format`, and appends to
 // the file, in one write, the lines of earlier ticks that it did not take,
-// then these; a header goes first while one is pending or the file is empty.
+// then these; a header goes first while one is pending (in a format that
+// heads every run) or the file is empty.
 // A tick that fails keeps its lines for the next. The window program reads
 // its one name and the format from the monitor window and calls this only
 // while logging is on; the caller may hand the records on to others.

@@ -16,6 +16,10 @@ const char TAB_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  log File\r\n"
 const char CSV_HEADER[] = "time,name,pid,working_set_kb,private_kb\r\n";
 static const char TABLE_LINE_FORMAT[] = "%s  %-*s  %-*u  %llu\r\n";
 static const char TAB_LINE_FORMAT[] = "%s\t%s\t%u\t%llu\r\n";
+static const char CSV_LINE_FORMAT[] = "%s,%s,%u,%llu,%llu\r\n";
+// A field with one of these is quoted; a quote inside is doubled.
+static const char CSV_SPECIAL_CHARACTERS[] = ",\"";
+static const char CSV_QUOTE = '"';
 static const char COLUMN_GAP[] = "  ";
 static const char LINE_END[] = "\r\n";
 
@@ -29,10 +33,50 @@ static bool is_control_byte(char c) {
 }
 
 const char* log_header(log_format format) {
-    return format == log_format::tab_separated ? TAB_HEADER : TABLE_HEADER;
+    switch (format) {
+    case log_format::tab_separated: return TAB_HEADER;
+    case log_format::comma_separated: return CSV_HEADER;
+    case log_format::table: break;
+    }
+    return TABLE_HEADER;
 }
 
-size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
+bool header_each_run(log_format format) {
+    return format != log_format::comma_separated;
+}
+
+bool has_private_memory(log_format format) {
+    return format == log_format::comma_separated;
+}
+
+// The name as a CSV field: quoted when it holds a comma or a quote, and
+// then each quote doubled.
+static void quote_csv_field(const char (&name)[PROCESS_NAME_SIZE], char (&field)[2 * PROCESS_NAME_SIZE]) {
+    if (std::strpbrk(name, CSV_SPECIAL_CHARACTERS) == nullptr) {
+        std::memcpy(field, name, std::strlen(name) + 1);
+        return;
+    }
+    size_t length = 0;
+    field[length++] = CSV_QUOTE;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == CSV_QUOTE)
+            field[length++] = CSV_QUOTE;
+        field[length++] = *c;
+    }
+    field[length++] = CSV_QUOTE;
+    field[length] = '\0';
+}
+
+static int format_csv_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp,
+                           const char (&shown_name)[PROCESS_NAME_SIZE], const process_record& record) {
+    char field[2 * PROCESS_NAME_SIZE];
+    quote_csv_field(shown_name, field);
+    return std::snprintf(line, sizeof line, CSV_LINE_FORMAT, timestamp, field, static_cast<unsigned>(record.pid),
+                         static_cast<unsigned long long>(record.working_set_bytes / BYTES_PER_KILOBYTE),
+                         static_cast<unsigned long long>(record.private_bytes / BYTES_PER_KILOBYTE));
+}
+
+size_t format_log_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp, const process_record& record,
                        log_format format) {
     // The name is matched as the system spells it; only the line shows it safe.
     char shown_name[PROCESS_NAME_SIZE];
@@ -42,10 +86,17 @@ size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const
     shown_name[length] = '\0';
     const unsigned id = record.pid;
     const unsigned long long kilobytes = record.working_set_bytes / BYTES_PER_KILOBYTE;
-    const int written = format == log_format::tab_separated
-                            ? std::snprintf(line, sizeof line, TAB_LINE_FORMAT, timestamp, shown_name, id, kilobytes)
-                            : std::snprintf(line, sizeof line, TABLE_LINE_FORMAT, timestamp, NAME_COLUMN_WIDTH,
-                                            shown_name, PID_COLUMN_WIDTH, id, kilobytes);
+    int written = 0;
+    switch (format) {
+    case log_format::tab_separated:
+        written = std::snprintf(line, sizeof line, TAB_LINE_FORMAT, timestamp, shown_name, id, kilobytes);
+        break;
+    case log_format::comma_separated: written = format_csv_line(line, timestamp, shown_name, record); break;
+    case log_format::table:
+        written = std::snprintf(line, sizeof line, TABLE_LINE_FORMAT, timestamp, NAME_COLUMN_WIDTH, shown_name,
+                                PID_COLUMN_WIDTH, id, kilobytes);
+        break;
+    }
     if (written < 0)
         return 0;
     return static_cast<size_t>(written) < sizeof line ? static_cast<size_t>(written) : sizeof line - 1;
@@ -54,13 +105,16 @@ size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const
 void append_log_lines(std::string& text, const std::vector<process_record>& records, log_format format) {
     // The records of one tick mostly share their second: its local time is
     // formed once.
-    char timestamp[TIMESTAMP_SIZE] = "";
+    char timestamp[ISO_TIMESTAMP_LENGTH + 1] = "";
     std::time_t stamped = 0;
     bool any_stamped = false;
-    char line[LOG_LINE_SIZE];
+    char line[LONGEST_LOG_LINE];
     for (const process_record& record : records) {
         if (!any_stamped || record.time != stamped) {
-            format_timestamp(record.time, timestamp);
+            if (format == log_format::comma_separated)
+                format_iso_timestamp(record.time, timestamp);
+            else
+                format_timestamp(record.time, timestamp);
             stamped = record.time;
             any_stamped = true;
         }
@@ -180,25 +234,24 @@ static bool parse_table_fields(std::string_view rest, log_record& record) {
 // left open, a quote in a bare field, or anything between a closing quote
 // and the comma.
 static bool next_csv_field(std::string_view line, size_t& at, std::string_view& field, std::string& unquoted) {
-    static const char QUOTE = '"';
-    if (at < line.size() && line[at] == QUOTE) {
+    if (at < line.size() && line[at] == CSV_QUOTE) {
         unquoted.clear();
         for (size_t from = at + 1;;) {
-            const size_t quote = line.find(QUOTE, from);
+            const size_t quote = line.find(CSV_QUOTE, from);
             if (quote == std::string_view::npos)
                 return false;
             unquoted.append(part(line, from, quote));
             at = quote + 1;
-            if (at == line.size() || line[at] != QUOTE)
+            if (at == line.size() || line[at] != CSV_QUOTE)
                 break;
-            unquoted += QUOTE;
+            unquoted += CSV_QUOTE;
             from = at + 1;
         }
         field = unquoted;
     } else {
         const size_t end = std::min(line.find(',', at), line.size());
         field = part(line, at, end);
-        if (field.find(QUOTE) != std::string_view::npos)
+        if (field.find(CSV_QUOTE) != std::string_view::npos)
             return false;
         at = end;
     }

@@ -15,14 +15,23 @@
 #include <vector>
 
 // One file may hold runs in each format, each run under the header of its
-// own; a reader tells a line's format by the line itself.
-enum class log_format { table, tab_separated };
+// own; a reader tells a line's format by the line itself. Comma-separated
+// values (RFC 4180) add private memory and times with their UTC offset, for
+// the spreadsheets and data tools that read such files by their one header.
+enum class log_format { table, tab_separated, comma_separated };
 
 extern const char TABLE_HEADER[];
 extern const char TAB_HEADER[];
 // The CSV format (RFC 4180) has this one header line, once a file.
 extern const char CSV_HEADER[];
 const char* log_header(log_format format);
+// Whether each run writes its header: the table and the tab-separated
+// format head every run; a comma-separated file has one header, at its
+// start, as its readers expect.
+bool header_each_run(log_format format);
+// Whether the format's lines carry private memory, which the scan must
+// then read.
+bool has_private_memory(log_format format);
 
 // The table format: each column padded to its width and two blanks before
 // the next, so the columns stand under the header's titles. A longer name is
@@ -46,11 +55,13 @@ constexpr int CSV_LINE_SIZE = ISO_TIMESTAMP_LENGTH + 1 + 2 + 2 * (PROCESS_NAME_S
 // The longest line of any format, for those who read lines.
 constexpr int LONGEST_LOG_LINE = std::max(LOG_LINE_SIZE, CSV_LINE_SIZE);
 
-// Forms the record's line with its time stamp `timestamp` into `line` and
-// returns its length. The name is shown as it is, except that its control
-// bytes appear as '?', so that no name can break a line or a field. The
-// memory size is the working set in whole kilobytes.
-size_t format_log_line(char (&line)[LOG_LINE_SIZE], const char* timestamp, const process_record& record,
+// Forms the record's line with its time stamp `timestamp` (an ISO one for
+// the comma-separated format) into `line` and returns its length. The name
+// is shown as it is, except that its control bytes appear as '?', so that
+// no name can break a line or a field; in the comma-separated format a name
+// with a comma or a quote is quoted, its quotes doubled. The memory sizes
+// are the working set and the private memory in whole kilobytes.
+size_t format_log_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp, const process_record& record,
                        log_format format);
 // Appends a line for each record, in their order.
 void append_log_lines(std::string& text, const std::vector<process_record>& records, log_format format);

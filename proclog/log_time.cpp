@@ -10,17 +10,43 @@ const char TIMESTAMP_FORMAT[] = "%Y-%m-%d %H:%M:%S";
 // Stands in when the time cannot be shown as a four-digit local year, so the
 // line keeps its columns.
 static const char UNKNOWN_TIME[] = "0000-00-00 00:00:00";
+static const char UNKNOWN_ISO_TIME[] = "0000-00-00T00:00:00+00:00";
+static const char ISO_TIMESTAMP_FORMAT[] = "%Y-%m-%dT%H:%M:%S";
 // Where the time stamp has a digit ('d') or a sign ('+', either), and the
 // characters between.
 static const char TIMESTAMP_SHAPE[] = "dddd-dd-dd dd:dd:dd";
 static const char ISO_TIMESTAMP_SHAPE[] = "dddd-dd-ddTdd:dd:dd+dd:dd";
 static const int YEAR_SIZE = 16;
 static const unsigned LONGEST_UTC_OFFSET_HOURS = 23;
+static const long long MINUTES_PER_HOUR = SECONDS_PER_HOUR / SECONDS_PER_MINUTE;
+// Offsets are within a day, as the readers take them.
+static const long long MOST_OFFSET_MINUTES = (LONGEST_UTC_OFFSET_HOURS + 1) * MINUTES_PER_HOUR;
 
 void format_timestamp(std::time_t time, char* out) {
     const std::tm* local = std::localtime(&time);
     if (local == nullptr || std::strftime(out, TIMESTAMP_SIZE, TIMESTAMP_FORMAT, local) == 0)
         std::snprintf(out, TIMESTAMP_SIZE, "%s", UNKNOWN_TIME);
+}
+
+// The offset is what the local calendar's count of seconds is ahead of
+// UTC's at that moment, which every system's localtime gives, with or
+// without a field of its own for it.
+void format_iso_timestamp(std::time_t time, char* out) {
+    const std::tm* local = std::localtime(&time);
+    if (local == nullptr || local->tm_year + 1900 < 0 || local->tm_year + 1900 > 9999) {
+        std::snprintf(out, ISO_TIMESTAMP_LENGTH + 1, "%s", UNKNOWN_ISO_TIME);
+        return;
+    }
+    const chrono::local_days date{chrono::year(local->tm_year + 1900) / chrono::month(unsigned(local->tm_mon + 1)) /
+                                  chrono::day(unsigned(local->tm_mday))};
+    const long long local_seconds = date.time_since_epoch() / chrono::seconds(1) + local->tm_hour * SECONDS_PER_HOUR +
+                                    local->tm_min * SECONDS_PER_MINUTE + local->tm_sec;
+    const long long offset_minutes = (local_seconds - static_cast<long long>(time)) / SECONDS_PER_MINUTE;
+    const long long offset = (offset_minutes < 0 ? -offset_minutes : offset_minutes) % MOST_OFFSET_MINUTES;
+    const size_t length = std::strftime(out, ISO_TIMESTAMP_LENGTH + 1, ISO_TIMESTAMP_FORMAT, local);
+    std::snprintf(out + length, static_cast<size_t>(ISO_TIMESTAMP_LENGTH + 1) - length, "%c%02d:%02d",
+                  offset_minutes < 0 ? '-' : '+', static_cast<int>(offset / MINUTES_PER_HOUR),
+                  static_cast<int>(offset % MINUTES_PER_HOUR));
 }
 
 template <size_t size>
@@ -136,6 +162,31 @@ void format_local_seconds(long long local_seconds, const char* format, char* out
     fields.tm_sec = static_cast<int>(clock.seconds().count());
     if (std::strftime(out, size, full_format.c_str(), &fields) == 0)
         std::snprintf(out, size, "?");
+}
+
+// Writes `value` as `count` digits ending just before `end`.
+static void put_digits(char* end, unsigned value, int count) {
+    for (int k = 0; k < count; ++k, value /= 10)
+        *--end = static_cast<char>('0' + value % 10);
+}
+
+void format_local_timestamp(long long local_seconds, char* out) {
+    const chrono::local_seconds time{chrono::seconds(local_seconds)};
+    const chrono::local_days day = chrono::floor<chrono::days>(time);
+    const chrono::year_month_day date{day};
+    const int year = static_cast<int>(date.year());
+    if (year < 0 || year > 9999) {
+        format_local_seconds(local_seconds, TIMESTAMP_FORMAT, out, TIMESTAMP_SIZE);
+        return;
+    }
+    const chrono::hh_mm_ss clock{time - day};
+    std::memcpy(out, TIMESTAMP_SHAPE, TIMESTAMP_SIZE);
+    put_digits(out + 4, static_cast<unsigned>(year), 4);
+    put_digits(out + 7, static_cast<unsigned>(date.month()), 2);
+    put_digits(out + 10, static_cast<unsigned>(date.day()), 2);
+    put_digits(out + 13, static_cast<unsigned>(clock.hours().count()), 2);
+    put_digits(out + 16, static_cast<unsigned>(clock.minutes().count()), 2);
+    put_digits(out + 19, static_cast<unsigned>(clock.seconds().count()), 2);
 }
 
 long long floor_divided(long long value, long long divisor) {

@@ -20,14 +20,19 @@ constexpr long long SECONDS_PER_DAY = std::chrono::seconds(std::chrono::days(1))
 // Writes the local time of `time` into `out` (TIMESTAMP_SIZE bytes).
 void format_timestamp(std::time_t time, char* out);
 
+// The time stamp of a CSV line: the local time in ISO 8601 with its offset
+// from UTC, "2026-12-13T14:02:05+01:00".
+constexpr int ISO_TIMESTAMP_LENGTH = TIMESTAMP_LENGTH + 6;
+
+// Writes the local time of `time` with its offset into `out`
+// (ISO_TIMESTAMP_LENGTH + 1 bytes), so that an hour repeated at the end of
+// summer time is never ambiguous.
+void format_iso_timestamp(std::time_t time, char* out);
+
 // The time stamp that `text` begins with, in local seconds; false when its
 // first TIMESTAMP_LENGTH bytes are not one. A leap second counts as the
 // first second of the next minute.
 bool parse_timestamp(const char* text, size_t length, long long& local_seconds);
-
-// The time stamp of a CSV line: the local time in ISO 8601 with its offset
-// from UTC, "2026-12-13T14:02:05+01:00".
-constexpr int ISO_TIMESTAMP_LENGTH = TIMESTAMP_LENGTH + 6;
 
 // The ISO 8601 time stamp that `text` begins with: its local time in local
 // seconds, as written, and its offset from UTC in seconds, east of it
@@ -37,6 +42,11 @@ bool parse_iso_timestamp(const char* text, size_t length, long long& local_secon
 // The calendar fields of a time in local seconds, the inverse of what
 // parse_timestamp counts, as strftime's `format` shows them.
 void format_local_seconds(long long local_seconds, const char* format, char* out, size_t size);
+
+// The same as format_local_seconds with TIMESTAMP_FORMAT, into `out`
+// (TIMESTAMP_SIZE bytes), with the digits written by hand: a report shows
+// one or two a row, and strftime costs many times the rest of a row.
+void format_local_timestamp(long long local_seconds, char* out);
 
 // Division that rounds towards minus infinity, for times before 1970 too.
 long long floor_divided(long long value, long long divisor);

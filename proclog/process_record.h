@@ -14,4 +14,9 @@ struct process_record {
     // As the platform spells it, terminated; matched and shown as it is.
     char name[PROCESS_NAME_SIZE];
     uint64_t working_set_bytes;
+    // Memory that is the process's own (on Linux its anonymous resident
+    // pages and its swapped ones; on Windows its private bytes): what a
+    // leak grows, where the working set also counts file pages the system
+    // may drop at will. Read only when the scan is asked for it; 0 else.
+    uint64_t private_bytes;
 };

@@ -52,17 +52,23 @@ static void read_process_name(DWORD pid, char (&name)[PROCESS_NAME_SIZE]) {
 
 // Appends the process's record; a process that cannot be opened again (it
 // may have ended in between) or whose memory cannot be read gets none.
-static void append_record(DWORD pid, const char (&name)[PROCESS_NAME_SIZE], std::vector<process_record>& records) {
+static void append_record(DWORD pid, const char (&name)[PROCESS_NAME_SIZE], memory_figures figures,
+                          std::vector<process_record>& records) {
     HANDLE process = OpenProcess(PROCESS_ACCESS, FALSE, pid);
     if (process == nullptr)
         return;
-    PROCESS_MEMORY_COUNTERS counters = {};
-    if (GetProcessMemoryInfo(process, &counters, sizeof counters)) {
+    // The larger record holds the smaller at its start, as the call expects;
+    // its size tells the call which one it was given.
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    const DWORD size =
+        figures == memory_figures::with_private ? sizeof(PROCESS_MEMORY_COUNTERS_EX) : sizeof(PROCESS_MEMORY_COUNTERS);
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), size)) {
         process_record& record = records.emplace_back();
         record.time = std::time(nullptr);
         record.pid = pid;
         std::memcpy(record.name, name, std::strlen(name) + 1);
         record.working_set_bytes = counters.WorkingSetSize;
+        record.private_bytes = counters.PrivateUsage;
     }
     (void)CloseHandle(process);
 }
@@ -89,6 +95,6 @@ void scan_processes(const typed_names& wanted, std::vector<process_record>& reco
         const DWORD pid = process_ids[i];
         read_process_name(pid, name);
         if (matches_any(name, comparables))
-            append_record(pid, name, records);
+            append_record(pid, name, wanted.figures, records);
     }
 }

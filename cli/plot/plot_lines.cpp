@@ -37,7 +37,7 @@ static size_t line_for(plot_lines& plot, const series_sample& sample) {
     size_t& line = plot.line_of_series[sample.series];
     if (line == NOT_DRAWN && (!sample.total || plot.totals_drawn)) {
         line = plot.lines.size();
-        plot.lines.push_back({sample.name, sample.pid, sample.total, {}});
+        plot.lines.push_back({sample.name, sample.pid, sample.total, {}, 0});
     }
     return line;
 }
@@ -46,9 +46,12 @@ void add_plot_sample(plot_lines& plot, const series_sample& sample) {
     const size_t line = line_for(plot, sample);
     if (line == NOT_DRAWN)
         return;
+    const uint64_t kilobytes = sample.private_kilobytes.value_or(sample.kilobytes);
+    (sample.private_kilobytes ? plot.any_private : plot.any_working_set) = true;
     plot.earliest = plot.any ? std::min(plot.earliest, sample.local_seconds) : sample.local_seconds;
     plot.latest = plot.any ? std::max(plot.latest, sample.local_seconds) : sample.local_seconds;
-    plot.largest = std::max(plot.largest, sample.kilobytes);
+    plot.largest = std::max(plot.largest, kilobytes);
+    plot.lines[line].peak = std::max(plot.lines[line].peak, kilobytes);
     plot.any = true;
     while (plot.latest - plot.earliest >= MOST_BUCKETS * plot.bucket_seconds)
         widen_buckets(plot);
@@ -57,7 +60,7 @@ void add_plot_sample(plot_lines& plot, const series_sample& sample) {
     if (sample.starts_segment || segments.empty())
         segments.emplace_back();
     std::vector<plot_bucket>& segment = segments.back();
-    const plot_point point{sample.local_seconds, sample.kilobytes};
+    const plot_point point{sample.local_seconds, kilobytes};
     const plot_bucket bucket{floor_divided(sample.local_seconds, plot.bucket_seconds), point, point, point, point};
     if (!segment.empty() && segment.back().index == bucket.index)
         merge_into(segment.back(), bucket);

@@ -1,5 +1,6 @@
 // The lines of the picture, thinned as they are read so that memory is
-// bounded by what is drawn, not by the length of the log: time is cut into
+// bounded by what is drawn, not by the length of the log: each sample's
+// private memory where the log holds it, else its working set; time is cut into
 // at most MOST_BUCKETS buckets over the span read so far, and of each
 // segment's samples in a bucket only the first, the lowest, the highest and
 // the last are kept. Those four draw the same pixels as all of them would.
@@ -34,6 +35,7 @@ struct plot_line {
     bool total;
     // Each segment is drawn apart; within one, time never goes back.
     std::vector<std::vector<plot_bucket>> segments;
+    uint64_t peak = 0;
 };
 
 struct plot_lines {
@@ -43,6 +45,10 @@ struct plot_lines {
     std::vector<size_t> line_of_series;
     bool totals_drawn = false;
     bool any = false;
+    // What the samples drawn were: private memory, where the log holds it,
+    // as the verdict takes it, and the working set where it does not.
+    bool any_private = false;
+    bool any_working_set = false;
     long long earliest = 0;
     long long latest = 0;
     uint64_t largest = 0;

@@ -6,6 +6,7 @@
 #include "proclog/log_time.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -23,10 +24,13 @@ static const int TICK_LENGTH = 5;
 static const int MOST_VALUE_TICKS = 6;
 // A single moment is drawn over a minute, so the one tick has a place.
 static const long long SINGLE_MOMENT_HALF_SPAN = 30;
-static const char TOTAL_DASHES[] = "6 3";
-// Colours that stay apart from each other on white and for most colour-blind eyes.
-static const char* const SERIES_COLOURS[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
-                                             "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
+static const char WARM_UP_FILL[] = "#ececec";
+static const char FITTED_DASHES[] = "1 3";
+static const double FITTED_WIDTH = 2.5;
+// A verdict is written this far above the end of its line, and no nearer
+// than a line of text to the one above it.
+static const double LABEL_RISE = 6;
+static const double LABEL_HEIGHT = 14;
 static const int TITLE_TIME_BUFFER_SIZE = 64;
 static const int NUMBER_SIZE = 32;
 
@@ -74,7 +78,7 @@ static std::string text_element(double x, double y, const char* anchor, const st
            xml_escaped(text) + "</text>\n";
 }
 
-static std::string value_axis(const plot_frame& frame) {
+static std::string value_axis(const plot_frame& frame, const char* quantity) {
     const double step = frame.value_step;
     const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
     std::string svg = "<g class=\"value-axis\">\n";
@@ -86,7 +90,7 @@ static std::string value_axis(const plot_frame& frame) {
                             (k == 0 ? std::string("0") : number(k * step, decimals)) + " " + frame.unit.name);
     }
     const double middle = PLOT_TOP + PLOT_HEIGHT / 2.0;
-    svg += text_element(22, middle, "middle", "working set", " transform=\"rotate(-90 22 " + number(middle, 1) + ")\"");
+    svg += text_element(22, middle, "middle", quantity, " transform=\"rotate(-90 22 " + number(middle, 1) + ")\"");
     return svg + "</g>\n";
 }
 
@@ -102,13 +106,10 @@ static std::string time_axis(const plot_frame& frame) {
     return svg + "</g>\n";
 }
 
-static const char* colour_of(size_t line) {
-    return SERIES_COLOURS[line % (sizeof SERIES_COLOURS / sizeof SERIES_COLOURS[0])];
-}
-
 // One polyline a segment, so that nothing is drawn across a new run, a gap
 // or a step back in time; a segment of one point is a dot.
-static std::string segment_shapes(const plot_frame& frame, const std::vector<plot_point>& points, const char* colour) {
+static std::string segment_shapes(const plot_frame& frame, const std::vector<plot_point>& points,
+                                  const std::string& colour) {
     std::string coordinates;
     for (const plot_point& point : points) {
         if (!coordinates.empty())
@@ -123,18 +124,92 @@ static std::string segment_shapes(const plot_frame& frame, const std::vector<plo
     return svg;
 }
 
-static std::string series_lines(const plot_frame& frame, const plot_lines& plot) {
-    std::string svg = "<g class=\"series\" fill=\"none\" stroke-linejoin=\"round\">\n";
-    for (size_t k = 0; k < plot.lines.size(); ++k) {
-        const plot_line& line = plot.lines[k];
-        svg +=
-            "<g stroke=\"" + std::string(colour_of(k)) + "\"" +
-            (line.total ? " stroke-width=\"2.5\" stroke-dasharray=\"" + std::string(TOTAL_DASHES) + "\" class=\"total\""
-                        : " stroke-width=\"1.5\"") +
-            ">\n";
+static std::string stroke_of(const line_style& style) {
+    std::string stroke = "stroke=\"" + style.colour + "\" stroke-width=\"" + number(style.width, 1) + "\"";
+    if (!style.dashes.empty())
+        stroke += " stroke-dasharray=\"" + style.dashes + "\"";
+    return stroke;
+}
+
+static const char CLIP[] = " clip-path=\"url(#plot-area)\"";
+
+static std::string series_lines(const plot_frame& frame, const plot_picture& picture) {
+    std::string svg = std::string("<g class=\"series\" fill=\"none\" stroke-linejoin=\"round\"") + CLIP + ">\n";
+    for (size_t k = 0; k < picture.drawn.size(); ++k) {
+        const plot_line& line = picture.plot->lines[picture.drawn[k]];
+        svg += "<g " + stroke_of(picture.styles[k]) + (line.total ? " class=\"total\"" : "") + ">\n";
         for (const std::vector<plot_bucket>& segment : line.segments)
-            svg += segment_shapes(frame, segment_points(segment), colour_of(k));
+            svg += segment_shapes(frame, segment_points(segment), picture.styles[k].colour);
         svg += "</g>\n";
+    }
+    return svg + "</g>\n";
+}
+
+// Each name's fitted line over the time it was fitted, dotted in its
+// colour.
+static std::string fitted_lines(const plot_frame& frame, const plot_picture& picture) {
+    std::string svg = std::string("<g class=\"fitted\" fill=\"none\" stroke-linecap=\"round\"") + CLIP + ">\n";
+    for (const name_overlay& name : picture.names) {
+        if (name.fitted.empty())
+            continue;
+        svg += "<g stroke=\"" + name.colour + "\" stroke-width=\"" + number(FITTED_WIDTH, 1) +
+               "\" stroke-dasharray=\"" + FITTED_DASHES + "\">\n";
+        for (const fitted_piece& piece : name.fitted)
+            svg += "<line x1=\"" + number(x_of(frame, piece.first_seconds), 1) + "\" y1=\"" +
+                   number(y_of(frame, piece.first_kilobytes / frame.unit.kilobytes), 1) + "\" x2=\"" +
+                   number(x_of(frame, piece.last_seconds), 1) + "\" y2=\"" +
+                   number(y_of(frame, piece.last_kilobytes / frame.unit.kilobytes), 1) + "\"/>\n";
+        svg += "</g>\n";
+    }
+    return svg + "</g>\n";
+}
+
+// Each name's verdict beside the end of what was judged, inside the plot,
+// moved down where it would cover the one above.
+static std::string verdict_labels(const plot_frame& frame, const plot_picture& picture) {
+    struct label {
+        double y;
+        const name_overlay* name;
+    };
+    std::vector<label> labels;
+    for (const name_overlay& name : picture.names)
+        labels.push_back({y_of(frame, name.label_kilobytes / frame.unit.kilobytes) - LABEL_RISE, &name});
+    std::stable_sort(labels.begin(), labels.end(), [](const label& a, const label& b) { return a.y < b.y; });
+    double lowest = PLOT_TOP;
+    std::string svg = "<g class=\"verdict-labels\">\n";
+    for (label& placed : labels) {
+        placed.y = std::min(std::max(placed.y, lowest + LABEL_HEIGHT), double(PLOT_TOP + PLOT_HEIGHT) - 4);
+        lowest = placed.y;
+        const double x = std::min(x_of(frame, static_cast<long long>(placed.name->label_seconds)),
+                                  double(PLOT_LEFT + PLOT_WIDTH) - 4);
+        svg += text_element(x, placed.y, "end", placed.name->verdict, " fill=\"" + placed.name->colour + "\"");
+    }
+    return svg + "</g>\n";
+}
+
+// The start of each segment drawn, each once: where a warm-up began.
+static std::vector<long long> segment_starts(const plot_picture& picture) {
+    std::vector<long long> starts;
+    for (size_t line : picture.drawn)
+        for (const std::vector<plot_bucket>& segment : picture.plot->lines[line].segments)
+            if (!segment.empty())
+                starts.push_back(segment_points(segment).front().local_seconds);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+// What the verdicts left out at each segment's start, shaded across the
+// plot.
+static std::string warm_up_shades(const plot_frame& frame, const plot_picture& picture) {
+    if (picture.warm_up_seconds <= 0)
+        return "";
+    std::string svg = std::string("<g class=\"warm-up\" fill=\"") + WARM_UP_FILL + "\"" + CLIP + ">\n";
+    for (long long start : segment_starts(picture)) {
+        const double left = x_of(frame, start);
+        const double right = x_of(frame, std::min(start + picture.warm_up_seconds, frame.last_second));
+        svg += "<rect x=\"" + number(left, 1) + "\" y=\"" + number(PLOT_TOP, 1) + "\" width=\"" +
+               number(std::max(right - left, 1.0), 1) + "\" height=\"" + number(PLOT_HEIGHT, 1) + "\"/>\n";
     }
     return svg + "</g>\n";
 }
@@ -143,27 +218,56 @@ static std::string legend_text(const plot_line& line) {
     return visible_text(line.name) + (line.total ? " (total)" : " (" + std::to_string(line.pid) + ")");
 }
 
-static std::string legend(const plot_lines& plot) {
+static std::string swatch(double y, const line_style& style) {
+    return "<line x1=\"" + number(LEGEND_LEFT, 1) + "\" x2=\"" + number(LEGEND_LEFT + LEGEND_SWATCH, 1) + "\" y1=\"" +
+           number(y, 1) + "\" y2=\"" + number(y, 1) + "\" " + stroke_of(style) + "/>\n";
+}
+
+static std::string legend(const plot_picture& picture) {
     std::string svg = "<g class=\"legend\">\n";
-    for (size_t k = 0; k < plot.lines.size(); ++k) {
+    for (size_t k = 0; k < picture.drawn.size(); ++k) {
         const double y = PLOT_TOP + k * LEGEND_ROW;
-        svg +=
-            "<line x1=\"" + number(LEGEND_LEFT, 1) + "\" x2=\"" + number(LEGEND_LEFT + LEGEND_SWATCH, 1) + "\" y1=\"" +
-            number(y, 1) + "\" y2=\"" + number(y, 1) + "\" stroke=\"" + colour_of(k) + "\" stroke-width=\"3\"" +
-            (plot.lines[k].total ? " stroke-dasharray=\"" + std::string(TOTAL_DASHES) + "\"" : std::string()) + "/>\n";
-        svg += text_element(LEGEND_LEFT + LEGEND_SWATCH + 6, y + 4, "start", legend_text(plot.lines[k]));
+        svg += swatch(y, picture.styles[k]);
+        svg += text_element(LEGEND_LEFT + LEGEND_SWATCH + 6, y + 4, "start",
+                            legend_text(picture.plot->lines[picture.drawn[k]]));
     }
     return svg + "</g>\n";
 }
 
-static plot_frame frame_for(const plot_lines& plot) {
-    plot_frame frame{plot.earliest, plot.latest, plot.earliest, plot.latest, size_unit_for(double(plot.largest)),
-                     0.0,           0.0};
+// Beneath the plot, each name's verdict and what it was judged on.
+static std::string verdict_list(const plot_picture& picture) {
+    std::string svg = "<g class=\"verdicts\">\n";
+    double y = PLOT_TOP + PLOT_HEIGHT + BOTTOM_MARGIN;
+    for (const name_overlay& name : picture.names) {
+        svg += text_element(PLOT_LEFT, y, "start",
+                            visible_text(name.name) + ": " + name.verdict + " (" + name.judged + ")",
+                            " fill=\"" + name.colour + "\"");
+        y += LEGEND_ROW;
+    }
+    return svg + "</g>\n";
+}
+
+// The top of the value axis: the highest of the lines drawn and of the
+// fitted lines' ends.
+static double top_kilobytes(const plot_picture& picture) {
+    double top = 0;
+    for (size_t line : picture.drawn)
+        top = std::max(top, double(picture.plot->lines[line].peak));
+    for (const name_overlay& name : picture.names)
+        for (const fitted_piece& piece : name.fitted)
+            top = std::max({top, piece.first_kilobytes, piece.last_kilobytes});
+    return top;
+}
+
+static plot_frame frame_for(const plot_picture& picture) {
+    const plot_lines& plot = *picture.plot;
+    const double largest = top_kilobytes(picture);
+    plot_frame frame{plot.earliest, plot.latest, plot.earliest, plot.latest, size_unit_for(largest), 0.0, 0.0};
     if (frame.first_second == frame.last_second) {
         frame.first_second -= SINGLE_MOMENT_HALF_SPAN;
         frame.last_second += SINGLE_MOMENT_HALF_SPAN;
     }
-    double top = double(plot.largest) / frame.unit.kilobytes;
+    double top = largest / frame.unit.kilobytes;
     if (top <= 0.0)
         top = 1.0;
     frame.value_step = value_step(top);
@@ -171,27 +275,64 @@ static plot_frame frame_for(const plot_lines& plot) {
     return frame;
 }
 
-std::string svg_plot(const plot_lines& plot) {
-    const plot_frame frame = frame_for(plot);
-    const int height = std::max<int>(PLOT_TOP + PLOT_HEIGHT + BOTTOM_MARGIN,
-                                     PLOT_TOP + static_cast<int>(plot.lines.size()) * LEGEND_ROW + LEGEND_ROW);
+// What the lines are: private memory where the log holds it, as the
+// verdicts judge it, else the working set.
+static const char* quantity_of(const plot_lines& plot) {
+    if (plot.any_private)
+        return plot.any_working_set ? "memory" : "private memory";
+    return "working set";
+}
+
+static std::string title(const plot_frame& frame, const plot_lines& plot) {
     char first[TITLE_TIME_BUFFER_SIZE];
     char last[TITLE_TIME_BUFFER_SIZE];
     format_local_seconds(frame.earliest_record, TIMESTAMP_FORMAT, first, sizeof first);
     format_local_seconds(frame.latest_record, TIMESTAMP_FORMAT, last, sizeof last);
+    std::string quantity = quantity_of(plot);
+    quantity[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(quantity[0])));
+    return text_element(WIDTH / 2.0, 24, "middle", quantity + " from " + first + " to " + last,
+                        " font-size=\"16\" class=\"title\"");
+}
+
+// Beneath the title: what the lines are, the warm-up, and what was left out.
+static std::string subtitle(const plot_picture& picture) {
+    const plot_lines& plot = *picture.plot;
+    std::string text = plot.any_private && plot.any_working_set
+                           ? "private memory where the log holds it, else the working set"
+                           : quantity_of(plot);
+    text += picture.warm_up_seconds > 0 ? "; verdicts leave out the first " + human_duration(picture.warm_up_seconds) +
+                                              " of each segment (shaded)"
+                                        : "; verdicts on every sample, no warm-up";
+    if (picture.left_out > 0)
+        text += "; " + std::to_string(picture.left_out) + " series with lower peaks not drawn (--all draws them)";
+    return text_element(WIDTH / 2.0, 42, "middle", text, " class=\"subtitle\"");
+}
+
+std::string svg_plot(const plot_picture& picture) {
+    const plot_frame frame = frame_for(picture);
+    const int height =
+        std::max<int>(PLOT_TOP + PLOT_HEIGHT + BOTTOM_MARGIN + static_cast<int>(picture.names.size()) * LEGEND_ROW,
+                      PLOT_TOP + static_cast<int>(picture.drawn.size()) * LEGEND_ROW + LEGEND_ROW);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(WIDTH) + "\" height=\"" +
            std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(WIDTH) + " " + std::to_string(height) +
            "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    svg += "<defs><clipPath id=\"plot-area\"><rect x=\"" + std::to_string(PLOT_LEFT) + "\" y=\"" +
+           std::to_string(PLOT_TOP) + "\" width=\"" + std::to_string(PLOT_WIDTH) + "\" height=\"" +
+           std::to_string(PLOT_HEIGHT) + "\"/></clipPath></defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += text_element(WIDTH / 2.0, 28, "middle", std::string("Working set from ") + first + " to " + last,
-                        " font-size=\"16\" class=\"title\"");
-    svg += value_axis(frame);
+    svg += title(frame, *picture.plot);
+    svg += subtitle(picture);
+    svg += warm_up_shades(frame, picture);
+    svg += value_axis(frame, quantity_of(*picture.plot));
     svg += time_axis(frame);
     svg += "<rect x=\"" + std::to_string(PLOT_LEFT) + "\" y=\"" + std::to_string(PLOT_TOP) + "\" width=\"" +
            std::to_string(PLOT_WIDTH) + "\" height=\"" + std::to_string(PLOT_HEIGHT) +
            "\" fill=\"none\" stroke=\"#444444\"/>\n";
-    svg += series_lines(frame, plot);
-    svg += legend(plot);
+    svg += series_lines(frame, picture);
+    svg += fitted_lines(frame, picture);
+    svg += verdict_labels(frame, picture);
+    svg += legend(picture);
+    svg += verdict_list(picture);
     return svg + "</svg>\n";
 }

@@ -60,12 +60,30 @@ static bool metrics_folder_takes_files(const std::string& path, std::string& pro
     return true;
 }
 
+static std::string recorder_label(const record_options& options) {
+    return options.recorder_label.empty() ? recorder_of(options.prometheus_path) : options.recorder_label;
+}
+
 static bool publish_metrics(const record_options& options, const std::vector<process_record>& records) {
-    if (replace_file(options.prometheus_path, prometheus_text(memory_load_percent(), options.process_names, records)))
+    const std::string text =
+        prometheus_text(recorder_label(options), memory_load_percent(), options.process_names, records);
+    if (replace_file(options.prometheus_path, text))
         return true;
     print_diagnostic("can't write %s: %s", options.prometheus_path.c_str(),
                      write_problem(options.prometheus_path, errno).c_str());
     return false;
+}
+
+// At a clean end the metrics go with the recorder: figures left behind
+// would tell the collector that processes still run which may have ended,
+// and a file rewritten without them would claim every name gone. With no
+// file the collector's series end, as a scrape of a stopped exporter's do;
+// a recorder that dies leaves its file, which then ages, and the rules'
+// stale-file alert sees that.
+static void remove_metrics(const record_options& options) {
+    std::error_code error;
+    if (!options.prometheus_path.empty() && !fs::remove(path_from_utf8(options.prometheus_path), error) && error)
+        print_diagnostic("can't remove %s: %s", options.prometheus_path.c_str(), error.message().c_str());
 }
 
 static void tell_unmatched_names(const record_options& options, record_state& state) {
@@ -100,7 +118,11 @@ static void tell_unwritten(const record_options& options, log_write_result resul
 // The log's write scans, also when the file cannot take the lines; without a
 // log the tick scans by itself.
 static void record_tick(const record_options& options, record_state& state) {
-    const typed_names wanted(options.process_names);
+    // Private memory is read only where it goes: the comma-separated lines
+    // and the metrics.
+    const bool with_private = has_private_memory(options.format) || !options.prometheus_path.empty();
+    const typed_names wanted(options.process_names,
+                             with_private ? memory_figures::with_private : memory_figures::working_set);
     if (options.log_path.empty()) {
         state.records.clear();
         scan_processes(wanted, state.records);
@@ -118,6 +140,7 @@ static void record_tick(const record_options& options, record_state& state) {
 // nothing there, however long it ran. A file that got the header and no line
 // (no process of the names ran) holds what there was to record.
 static exit_status end_of_recording(const record_options& options, const record_state& state) {
+    remove_metrics(options);
     const bool log_failed = !options.log_path.empty() && !state.log_written;
     const bool metrics_failed = !options.prometheus_path.empty() && !state.metrics_written;
     if (log_failed)

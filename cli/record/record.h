@@ -20,6 +20,9 @@ struct record_options {
     std::string log_path;
     // Empty: no metrics file.
     std::string prometheus_path;
+    // The value of the recorder label on every metric; empty: the metrics
+    // file's name without its folder and its ".prom".
+    std::string recorder_label;
 };
 
 // Ticks every interval until the count is reached or a stop is requested,

@@ -1,90 +1,103 @@
 #include "cli/report/report.h"
 
 #include "cli/logs/read_logs.h"
+#include "cli/report/name_verdicts.h"
 #include "cli/report/report_table.h"
 #include "cli/report/series_summary.h"
 #include "cli/text/quantity.h"
 #include "cli/text/text_escape.h"
 #include "platform/console_text.h"
 
-#include <cmath>
 #include <cstdio>
-#include <map>
 
-// Each name's total, then its processes, names in order of first sight.
-static std::vector<report_row> rows_of(const std::vector<series_summary>& summaries) {
-    std::map<std::string, std::vector<const series_summary*>> processes;
-    for (const series_summary& summary : summaries)
-        if (!summary.total)
-            processes[summary.name].push_back(&summary);
-    std::vector<report_row> rows;
-    for (const series_summary& summary : summaries) {
-        if (!summary.total)
-            continue;
-        rows.push_back({&summary, summary_fit(summary), growth_verdict::too_little_data});
-        for (const series_summary* process : processes[summary.name])
-            rows.push_back({process, summary_fit(*process), growth_verdict::too_little_data});
-    }
-    for (report_row& row : rows)
-        row.verdict = judge_growth(row.fit);
-    return rows;
+// A series crosses the growth limit when it is growing and even the least
+// rate its samples allow is above the limit: a bound, not the estimate, so
+// that noise never fails a job, and a leak only, not a cache filling up or
+// a step.
+static bool grows_faster_than(const judged_series& series, double kilobytes_per_hour) {
+    return series.verdict.shape == memory_shape::growing &&
+           series.verdict.fit.lowest_kilobytes_per_hour > kilobytes_per_hour;
 }
 
-// A name whose fit is good enough for a verdict and rises faster than the
-// limit; its verdict need not be "growing", whose rate is relative to size.
-static bool grows_faster_than(const growth_fit& fit, double kilobytes_per_hour) {
-    return judge_growth(fit) != growth_verdict::too_little_data && !std::isnan(fit.r_squared) &&
-           fit.r_squared >= MIN_GROWTH_R_SQUARED && fit.kilobytes_per_hour > kilobytes_per_hour;
+static std::string series_title(const judged_series& series) {
+    const std::string name = visible_text(series.name);
+    return series.kind == series_kind::process ? name + " pid " + series_label(series)
+                                               : name + " " + series_label(series);
 }
 
-static bool report_crossings(const report_options& options, const std::vector<report_row>& rows) {
+static bool report_crossing(const report_options& options, const judged_series& series) {
     bool crossed = false;
-    for (const report_row& row : rows) {
-        const series_summary& summary = *row.summary;
-        if (!summary.total)
-            continue;
-        const std::string name = visible_text(summary.name);
-        if (options.fail_over_kilobytes && summary.peak_kilobytes > *options.fail_over_kilobytes) {
-            print_diagnostic("%s: peak %s is over --fail-over %s", name.c_str(),
-                             human_size(double(summary.peak_kilobytes)).c_str(),
-                             human_size(double(*options.fail_over_kilobytes)).c_str());
-            crossed = true;
-        }
-        if (options.fail_growth_kilobytes_per_hour &&
-            grows_faster_than(row.fit, *options.fail_growth_kilobytes_per_hour)) {
-            print_diagnostic("%s: growth %s (r² %.3f) is over --fail-growth %s", name.c_str(),
-                             human_rate(row.fit.kilobytes_per_hour).c_str(), row.fit.r_squared,
-                             (human_size(*options.fail_growth_kilobytes_per_hour) + "/h").c_str());
-            crossed = true;
-        }
+    // The processes taken together peak where one of them does.
+    if (options.fail_over_kilobytes && series.kind != series_kind::each &&
+        series.peak_kilobytes > *options.fail_over_kilobytes) {
+        print_diagnostic("%s: peak %s is over --fail-over %s", series_title(series).c_str(),
+                         human_size(double(series.peak_kilobytes)).c_str(),
+                         human_size(double(*options.fail_over_kilobytes)).c_str());
+        crossed = true;
+    }
+    if (options.fail_growth_kilobytes_per_hour && grows_faster_than(series, *options.fail_growth_kilobytes_per_hour)) {
+        const trend_fit& fit = series.verdict.fit;
+        print_diagnostic("%s: growing %s, at least %s, over --fail-growth %s", series_title(series).c_str(),
+                         human_rate(fit.kilobytes_per_hour).c_str(), human_rate(fit.lowest_kilobytes_per_hour).c_str(),
+                         human_rate(*options.fail_growth_kilobytes_per_hour).c_str());
+        crossed = true;
     }
     return crossed;
 }
 
-static void explain_too_little_data(const report_options& options, const std::vector<report_row>& rows) {
-    for (const report_row& row : rows) {
-        if (row.verdict == growth_verdict::too_little_data) {
-            print_text(stdout,
-                       "\ntoo little data: fewer than %ld samples after the warm-up of %s at the start of each "
-                       "segment (--warm-up sets it)\n",
-                       MIN_FIT_SAMPLES, human_duration(options.warm_up_seconds).c_str());
-            return;
-        }
+static bool report_crossings(const report_options& options, const std::vector<judged_name>& names) {
+    bool crossed = false;
+    for (const judged_name& name : names) {
+        crossed = report_crossing(options, name.total) || crossed;
+        if (name.each)
+            crossed = report_crossing(options, *name.each) || crossed;
+        for (const judged_series& process : name.processes)
+            crossed = report_crossing(options, process) || crossed;
     }
+    return crossed;
+}
+
+// What the verdicts were judged on, and why some could not be.
+static void explain_table(const report_options& options, const std::vector<judged_name>& names) {
+    bool too_little = false;
+    bool on_private = false;
+    bool on_working_set = false;
+    for (const judged_name& name : names) {
+        for (const judged_series* series : std::initializer_list<const judged_series*>{&name.total, name.each.get()}) {
+            if (!series)
+                continue;
+            too_little = too_little || series->verdict.shape == memory_shape::too_little_data;
+            (series->on_private ? on_private : on_working_set) = true;
+        }
+        for (const judged_series& process : name.processes)
+            too_little = too_little || process.verdict.shape == memory_shape::too_little_data;
+    }
+    print_text(stdout, "\nJudged on %s",
+               on_private && on_working_set ? "private memory where the log holds it, else on the "
+                                              "working set (--tsv says which)"
+               : on_private                 ? "private memory"
+                                            : "the working set");
+    if (options.warm_up_seconds > 0)
+        print_text(stdout, ", leaving out the first %s of each segment",
+                   human_duration(options.warm_up_seconds).c_str());
+    print_text(stdout, ".\n");
+    if (too_little)
+        print_text(stdout, "too little data: fewer than %ld samples, or too few to bound the rate\n",
+                   MIN_SHAPE_SAMPLES);
 }
 
 exit_status run_report(const report_options& options) {
-    std::vector<series_summary> summaries;
+    series_summaries summaries;
     if (!read_logs(options.log_paths,
                    [&](const series_sample& sample) { summarize_sample(summaries, sample, options.warm_up_seconds); }))
         return exit_status::failure;
-    const std::vector<report_row> rows = rows_of(summaries);
+    const std::vector<judged_name> names = judge_names(summaries);
     if (options.tab_separated) {
-        write_text(stdout, report_tab_separated(rows));
+        write_text(stdout, report_tab_separated(names));
     } else {
-        write_text(stdout, report_table(rows));
-        explain_too_little_data(options, rows);
+        write_text(stdout, report_table(names));
+        explain_table(options, names);
     }
     std::fflush(stdout);
-    return report_crossings(options, rows) ? exit_status::limit_crossed : exit_status::ok;
+    return report_crossings(options, names) ? exit_status::limit_crossed : exit_status::ok;
 }

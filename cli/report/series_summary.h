@@ -1,12 +1,15 @@
 // What report says of one series (a process, or a name's total): where it
-// was seen, its sizes, and the sums of its growth fit over the samples that
-// come after each segment's warm-up.
+// was seen, its sizes, and its trend over the samples that come after each
+// segment's warm-up, on the working set and, where the log holds it, on
+// private memory.
 #pragma once
 
 #include "cli/logs/log_segments.h"
-#include "cli/report/growth_fit.h"
+#include "cli/report/trend.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,23 +17,42 @@ struct series_summary {
     std::string name;
     uint32_t pid = 0;
     bool total = false;
+    // The log runs (headers) it was seen in.
     int runs = 0;
     int last_run = 0;
+    // The earliest and latest samples, in whatever order the logs were
+    // given.
     long long first_seconds = 0;
     long long last_seconds = 0;
     uint64_t first_kilobytes = 0;
     uint64_t last_kilobytes = 0;
     uint64_t peak_kilobytes = 0;
-    // The segment being read: when it began, and its fitted samples.
+    // Where the segment being read began; its warm-up ends a fixed time
+    // after, and its first sample judged starts a segment of the trend.
     long long segment_start = 0;
-    segment_sums segment;
-    // The segments before it.
-    growth_sums growth;
+    bool segment_judged = false;
+    // The samples judged, and how many of them carried private memory:
+    // private memory is judged only when every one did, since a series that
+    // changes quantity midway would show the change as a step.
+    long judged_samples = 0;
+    long private_samples = 0;
+    trend_series working_set;
+    // Made at the first sample that carries private memory: a log of the
+    // other formats, or of many processes, holds none.
+    std::unique_ptr<trend_series> private_memory;
 };
+
+// A summary for each series, numbered as the samples number them. Never
+// moved as more series come: a log of many processes is mostly summaries,
+// and the verdicts point into them.
+using series_summaries = std::deque<series_summary>;
 
 // Takes one sample into the summary of its series (numbered as the sample
 // says); a segment's samples less than `warm_up_seconds` after its first are
-// left out of the fit.
-void summarize_sample(std::vector<series_summary>& summaries, const series_sample& sample, long long warm_up_seconds);
-// The fit of a series with the segment being read taken in.
-growth_fit summary_fit(const series_summary& summary);
+// left out of the trend.
+void summarize_sample(series_summaries& summaries, const series_sample& sample, long long warm_up_seconds);
+
+// Whether the trend is on private memory: every sample judged carried it.
+bool judged_on_private(const series_summary& summary);
+// The trend the verdict is on.
+const trend_series& judged_trend(const series_summary& summary);

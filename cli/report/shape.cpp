@@ -30,12 +30,18 @@ sharp_changes find_sharp_changes(const trend_series& series) {
         largest_rise = std::max(largest_rise, bucket.largest_rise);
         largest_fall = std::max(largest_fall, bucket.largest_fall);
     }
-    const double threshold =
-        std::max(SHARP_STEP_FACTOR * series.step_sizes / double(series.steps), MIN_TREND_RISE_KILOBYTES);
+    // A fall is measured against what the rises come to a step, which a
+    // sawtooth's drops do not inflate, so that a period of a dozen samples
+    // shows its drops as sharp; a rise against every step, so that a cache
+    // filled over many samples is not a run of sharp rises.
+    const double steps = double(series.steps);
+    const double fall_threshold = std::max(SHARP_STEP_FACTOR * series.rise_sizes / steps, MIN_TREND_RISE_KILOBYTES);
+    const double rise_threshold =
+        std::max(SHARP_STEP_FACTOR * (series.rise_sizes + series.fall_sizes) / steps, MIN_TREND_RISE_KILOBYTES);
     for (size_t k = 0; k < buckets.size(); ++k) {
-        if (buckets[k].largest_fall > threshold && buckets[k].largest_fall > largest_rise)
+        if (buckets[k].largest_fall > fall_threshold && buckets[k].largest_fall > largest_rise)
             sharp.drops.push_back(k);
-        if (buckets[k].largest_rise <= threshold || buckets[k].largest_rise <= largest_fall)
+        if (buckets[k].largest_rise <= rise_threshold || buckets[k].largest_rise <= largest_fall)
             continue;
         if (!sharp.jumps.empty() && sharp.jumps.back().second == k && buckets[k - 1].segment == buckets[k].segment)
             sharp.jumps.back().second = k + 1;

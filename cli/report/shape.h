@@ -12,8 +12,8 @@ enum class memory_shape {
     // few buckets beside the segments' levels to bound the slope at all.
     too_little_data,
     // It fell sharply in two buckets or more (a single step down of
-    // SHARP_STEP_FACTOR times the mean step and more than any single step
-    // up) and is not growing by the rule below: a leak inside a sawtooth
+    // SHARP_STEP_FACTOR times the rises' share of the mean step, and more
+    // than any single step up) and is not growing by the rule below: a leak inside a sawtooth
     // raises its bucket means as it raises its floor.
     sawtooth,
     // It fell sharply once and, that fall left out, certainly rises: a
@@ -39,8 +39,9 @@ enum class memory_shape {
 // A series is judged from this many samples, or not at all.
 constexpr long MIN_SHAPE_SAMPLES = 10;
 // A change from one sample to the next is sharp when it is this many times
-// the mean change and larger than any change the other way: a collector's
-// drop, an allocation made at once.
+// what the rises (for a fall) or all changes (for a rise) come to a step,
+// and larger than any change the other way: a collector's drop, an
+// allocation made at once.
 constexpr double SHARP_STEP_FACTOR = 8;
 // Levelling off: flat over at least this share of the time at the end.
 constexpr double TAIL_SHARE = 0.25;

@@ -109,9 +109,10 @@ void add_trend_sample(trend_series& series, long long seconds, double kilobytes,
         series.segment_start = seconds;
     } else {
         const double step = kilobytes - series.last_kilobytes;
-        series.step_sizes += std::fabs(step);
         ++series.steps;
         (step > 0 ? rise : fall) = std::fabs(step);
+        series.rise_sizes += rise;
+        series.fall_sizes += fall;
     }
     const long long index = (seconds - series.segment_start) / series.bucket_seconds;
     if (series.buckets.empty() || series.buckets.back().segment != series.segment ||
@@ -133,6 +134,49 @@ void add_trend_sample(trend_series& series, long long seconds, double kilobytes,
     series.last_seconds = seconds;
     series.last_kilobytes = kilobytes;
     thin_buckets(series);
+}
+
+// The run's buckets, their indices counted in the joined series' (wider or
+// equal) widths: buckets that fall into one wider bucket become one.
+static void append_run_buckets(trend_series& joined, const trend_series& run) {
+    const long long scale = joined.bucket_seconds / run.bucket_seconds;
+    // Times from the joined series' first sample: a shift that leaves every
+    // sum about a mean as it is.
+    const double shift = double(run.origin - joined.origin);
+    long last_segment = -1;
+    for (const trend_bucket& original : run.buckets) {
+        if (original.segment != last_segment) {
+            ++joined.segment;
+            last_segment = original.segment;
+        }
+        trend_bucket bucket = original;
+        bucket.segment = joined.segment;
+        bucket.index = original.index / scale;
+        bucket.first_seconds += shift;
+        bucket.last_seconds += shift;
+        bucket.mean_seconds += shift;
+        trend_bucket* previous = joined.buckets.empty() ? nullptr : &joined.buckets.back();
+        if (previous && previous->segment == bucket.segment && previous->index == bucket.index)
+            merge_bucket(*previous, bucket);
+        else
+            joined.buckets.push_back(bucket);
+    }
+}
+
+void join_run(trend_series& joined, const trend_series& run) {
+    if (run.samples == 0)
+        return;
+    if (joined.samples == 0)
+        joined.origin = run.origin;
+    while (joined.bucket_seconds < run.bucket_seconds)
+        widen_buckets(joined);
+    append_run_buckets(joined, run);
+    add_sums(joined.folded, run.folded);
+    joined.samples += run.samples;
+    joined.steps += run.steps;
+    joined.rise_sizes += run.rise_sizes;
+    joined.fall_sizes += run.fall_sizes;
+    thin_buckets(joined);
 }
 
 static void add_piece(trend_sums& sums, const std::vector<trend_bucket>& buckets, size_t begin, size_t end) {
@@ -262,4 +306,22 @@ trend_fit fit_trend(const trend_series& series) {
 bool certainly_rising(const trend_fit& fit) {
     return fit.lowest_kilobytes_per_hour > 0 &&
            fit.kilobytes_per_hour * fit.seconds / SECONDS_AN_HOUR >= MIN_TREND_RISE_KILOBYTES;
+}
+
+std::vector<fitted_piece> fitted_pieces(const trend_series& series, const trend_fit& fit) {
+    std::vector<fitted_piece> pieces;
+    const double slope = fit.kilobytes_per_hour / SECONDS_AN_HOUR;
+    size_t begin = 0;
+    while (begin < series.buckets.size()) {
+        trend_bucket whole = series.buckets[begin];
+        size_t end = begin + 1;
+        for (; end < series.buckets.size() && series.buckets[end].segment == whole.segment; ++end)
+            merge_bucket(whole, series.buckets[end]);
+        const double origin = double(series.origin);
+        pieces.push_back({origin + whole.first_seconds, origin + whole.last_seconds,
+                          whole.mean_kilobytes + slope * (whole.first_seconds - whole.mean_seconds),
+                          whole.mean_kilobytes + slope * (whole.last_seconds - whole.mean_seconds)});
+        begin = end;
+    }
+    return pieces;
 }

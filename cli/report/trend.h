@@ -89,14 +89,23 @@ struct trend_series {
     long long segment_start = 0;
     long long last_seconds = 0;
     double last_kilobytes = 0;
-    // Every step between neighbouring samples of a segment, as a size.
-    double step_sizes = 0;
+    // The steps between neighbouring samples of a segment: how many, and
+    // the rises and the falls each summed as sizes.
     long steps = 0;
+    double rise_sizes = 0;
+    double fall_sizes = 0;
     trend_sums folded;
 };
 
 // Takes the series' next sample; a segment also starts where time steps back.
 void add_trend_sample(trend_series& series, long long seconds, double kilobytes, bool starts_segment);
+
+// Adds another series' segments after the joined series' own, as segments
+// of its own that share the one slope: the runs of a program that restarts
+// with a new pid each time, judged as one. Their buckets are widened to the
+// wider of the two widths, and segments past MOST_KEPT_SEGMENTS folded as
+// in one series.
+void join_run(trend_series& joined, const trend_series& run);
 
 struct trend_fit {
     long samples = 0;
@@ -123,6 +132,18 @@ void add_sums(trend_sums& sums, const trend_sums& more);
 trend_fit solve_trend(const trend_sums& sums);
 // The whole series, its segments as pieces.
 trend_fit fit_trend(const trend_series& series);
+// The fitted line over one segment: the fit's one slope through the
+// segment's own means, from its first sample to its last, in the series'
+// own clock (the seconds of its samples).
+struct fitted_piece {
+    double first_seconds = 0;
+    double last_seconds = 0;
+    double first_kilobytes = 0;
+    double last_kilobytes = 0;
+};
+// A piece for each segment still kept in buckets; folded ones have no
+// place of their own left.
+std::vector<fitted_piece> fitted_pieces(const trend_series& series, const trend_fit& fit);
 // Student's t at STRICT_TAIL, for these degrees of freedom.
 double strict_critical(double degrees_of_freedom);
 // Rises at STRICT_TAIL, by at least MIN_TREND_RISE_KILOBYTES over its time.

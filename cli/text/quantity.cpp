@@ -4,8 +4,8 @@
 #include "proclog/log_time.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -136,11 +136,47 @@ size_unit size_unit_for(double kilobytes) {
     return SHOWN_SIZE_UNITS[sizeof SHOWN_SIZE_UNITS / sizeof SHOWN_SIZE_UNITS[0] - 1];
 }
 
+// A whole number of kilobytes below this is shown by integer arithmetic:
+// times a hundred it still fits 64 bits.
+static const double LARGEST_EXACT_KILOBYTES = 0x1p56;
+
+// `kilobytes` / `unit.kilobytes` (a power of two) with the unit's decimals,
+// rounded to the nearest and a tie to even, as printf's "%.*f" rounds the
+// quotient, which is exact: a report of many processes shows two sizes a
+// row, and printf costs many times the rest of it.
+static std::string exact_quotient(uint64_t kilobytes, const size_unit& unit) {
+    uint64_t scale = 1;
+    for (int k = 0; k < unit.decimals; ++k)
+        scale *= 10;
+    const uint64_t scaled = kilobytes * scale;
+    uint64_t quotient = scaled / unit.kilobytes;
+    const uint64_t rest = scaled % unit.kilobytes;
+    const uint64_t half = unit.kilobytes / 2;
+    if (unit.kilobytes > 1 && (rest > half || (rest == half && quotient % 2 == 1)))
+        ++quotient;
+    std::string text = std::to_string(quotient / scale);
+    if (unit.decimals > 0) {
+        const std::string fraction = std::to_string(quotient % scale + scale);
+        text += '.';
+        text.append(fraction, 1, std::string::npos);
+    }
+    return text;
+}
+
 std::string human_size(double kilobytes) {
     const size_unit unit = size_unit_for(std::fabs(kilobytes));
-    char text[SHOWN_SIZE_BUFFER_SIZE];
-    std::snprintf(text, sizeof text, "%.*f %s", unit.decimals, kilobytes / double(unit.kilobytes), unit.name);
-    return text;
+    std::string size;
+    if (kilobytes >= 0 && kilobytes < LARGEST_EXACT_KILOBYTES && kilobytes == std::floor(kilobytes)) {
+        size = exact_quotient(static_cast<uint64_t>(kilobytes), unit);
+    } else {
+        char text[SHOWN_SIZE_BUFFER_SIZE];
+        const std::to_chars_result number = std::to_chars(text, text + sizeof text, kilobytes / double(unit.kilobytes),
+                                                          std::chars_format::fixed, unit.decimals);
+        size.assign(text, number.ptr);
+    }
+    size += ' ';
+    size += unit.name;
+    return size;
 }
 
 // Appended piece by piece: g++ 12 warns of an overlapping copy, wrongly, in
@@ -165,4 +201,30 @@ std::string human_duration(long long seconds) {
         duration += std::to_string(minutes) + " min";
     }
     return duration;
+}
+
+// "5m03s": the count of the larger unit, then what is left in the smaller
+// one, in two digits.
+static std::string two_units(long long seconds, long long larger, char larger_name, long long smaller,
+                             char smaller_name) {
+    const long long rest = seconds % larger / smaller;
+    std::string text = std::to_string(seconds / larger);
+    text += larger_name;
+    text += static_cast<char>('0' + rest / 10);
+    text += static_cast<char>('0' + rest % 10);
+    text += smaller_name;
+    return text;
+}
+
+std::string short_duration(long long seconds) {
+    if (seconds < SECONDS_PER_MINUTE) {
+        std::string text = std::to_string(seconds);
+        text += 's';
+        return text;
+    }
+    if (seconds < SECONDS_PER_HOUR)
+        return two_units(seconds, SECONDS_PER_MINUTE, 'm', 1, 's');
+    if (seconds < SECONDS_PER_DAY)
+        return two_units(seconds, SECONDS_PER_HOUR, 'h', SECONDS_PER_MINUTE, 'm');
+    return two_units(seconds, SECONDS_PER_DAY, 'd', SECONDS_PER_HOUR, 'h');
 }

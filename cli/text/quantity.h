@@ -30,3 +30,6 @@ std::string human_size(double kilobytes);
 std::string human_rate(double kilobytes_per_hour);
 // "45 s", "5 min", "2 h", "1 h 30 min".
 std::string human_duration(long long seconds);
+// A span in at most two units, rounded down to the smaller, for a narrow
+// column: "45s", "14m05s", "23h59m", "3d04h".
+std::string short_duration(long long seconds);

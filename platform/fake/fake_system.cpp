@@ -171,10 +171,17 @@ BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWO
     if (!handle)
         return FALSE;
     record("GetProcessMemoryInfo", handle->process->pid);
-    if ((handle->process->failures & FAIL_MEMORY) || cb != sizeof *counters)
+    const bool with_private = cb == sizeof(PROCESS_MEMORY_COUNTERS_EX);
+    if ((handle->process->failures & FAIL_MEMORY) || (cb != sizeof *counters && !with_private))
         return FALSE;
-    *counters = PROCESS_MEMORY_COUNTERS{};
-    counters->cb = sizeof *counters;
+    if (with_private) {
+        PROCESS_MEMORY_COUNTERS_EX* extended = reinterpret_cast<PROCESS_MEMORY_COUNTERS_EX*>(counters);
+        *extended = PROCESS_MEMORY_COUNTERS_EX{};
+        extended->PrivateUsage = handle->process->private_usage;
+    } else {
+        *counters = PROCESS_MEMORY_COUNTERS{};
+    }
+    counters->cb = cb;
     counters->WorkingSetSize = handle->process->working_set;
     return TRUE;
 }

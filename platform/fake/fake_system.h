@@ -23,6 +23,8 @@ struct fake_process {
     std::string name;
     SIZE_T working_set;
     unsigned failures;
+    // Given to a memory query that asks for private memory too.
+    SIZE_T private_usage = 0;
 };
 
 // Back to an empty table, no loads, nothing recorded.

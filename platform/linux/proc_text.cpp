@@ -7,6 +7,9 @@ static const uint64_t DECIMAL_BASE = 10;
 static const double FULL_LOAD_PERCENT = 100.0;
 static const char MEMINFO_TOTAL_KEY[] = "MemTotal:";
 static const char MEMINFO_AVAILABLE_KEY[] = "MemAvailable:";
+static const char STATUS_RESIDENT_KEY[] = "VmRSS:";
+static const char STATUS_ANONYMOUS_KEY[] = "RssAnon:";
+static const char STATUS_SWAPPED_KEY[] = "VmSwap:";
 static const char DELETED_SUFFIX[] = " (deleted)";
 static const size_t MAPS_FIELDS_BEFORE_INODE = 4;
 static const size_t MAX_PID_DIGITS = 10;
@@ -42,8 +45,9 @@ static void skip_blanks(const char** text) {
         ++*text;
 }
 
-// The value of the first line that starts with `key`.
-static bool meminfo_value(const char* text, const char* key, uint64_t* kb) {
+// The value in kB of the first line that starts with `key`, in the layout
+// of meminfo and of a process's status.
+static bool keyed_kilobytes(const char* text, const char* key, uint64_t* kb) {
     const size_t key_length = strlen(key);
     for (const char* line = text; *line;) {
         if (strncmp(line, key, key_length) == 0) {
@@ -62,12 +66,25 @@ static bool meminfo_value(const char* text, const char* key, uint64_t* kb) {
 bool parse_meminfo(const char* text, uint64_t* total_kb, uint64_t* available_kb) {
     uint64_t total = 0;
     uint64_t available = 0;
-    if (!meminfo_value(text, MEMINFO_TOTAL_KEY, &total) || total == 0)
+    if (!keyed_kilobytes(text, MEMINFO_TOTAL_KEY, &total) || total == 0)
         return false;
-    if (!meminfo_value(text, MEMINFO_AVAILABLE_KEY, &available))
+    if (!keyed_kilobytes(text, MEMINFO_AVAILABLE_KEY, &available))
         return false;
     *total_kb = total;
     *available_kb = available;
+    return true;
+}
+
+bool parse_status_memory(const char* text, uint64_t* resident_kb, uint64_t* private_kb) {
+    uint64_t resident = 0;
+    uint64_t anonymous = 0;
+    uint64_t swapped = 0;
+    if (!keyed_kilobytes(text, STATUS_RESIDENT_KEY, &resident) ||
+        !keyed_kilobytes(text, STATUS_ANONYMOUS_KEY, &anonymous) ||
+        !keyed_kilobytes(text, STATUS_SWAPPED_KEY, &swapped) || anonymous > UINT64_MAX / BYTES_PER_KILOBYTE - swapped)
+        return false;
+    *resident_kb = resident;
+    *private_kb = anonymous + swapped;
     return true;
 }
 

@@ -21,6 +21,12 @@ DWORD memory_load_from(uint64_t total_kb, uint64_t available_kb);
 // has exited) shows a total of 0.
 bool parse_statm(const char* text, uint64_t* size_pages, uint64_t* resident_pages);
 
+// The resident size and the private memory (anonymous resident memory and
+// swapped memory) of a process's status text, in kB: its VmRSS, and its
+// RssAnon plus VmSwap. False when one is missing or malformed, or a value
+// in bytes would not fit in 64 bits.
+bool parse_status_memory(const char* text, uint64_t* resident_kb, uint64_t* private_kb);
+
 // A directory entry name that is a process id: decimal digits only, no
 // leading zero, within 32 bits.
 bool parse_pid(const char* name, DWORD* pid);

@@ -79,12 +79,15 @@ void expect_same(const record_options& parsed, const record_options& expected) {
     EXPECT_EQ(parsed.tick_count, expected.tick_count);
     EXPECT_EQ(parsed.log_path, expected.log_path);
     EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);
+    EXPECT_EQ(parsed.recorder_label, expected.recorder_label);
 }
 
 void expect_same(const plot_options& parsed, const plot_options& expected) {
     EXPECT_EQ(parsed.log_path, expected.log_path);
     EXPECT_EQ(parsed.svg_path, expected.svg_path);
     EXPECT_EQ(parsed.totals, expected.totals);
+    EXPECT_EQ(parsed.all_series, expected.all_series);
+    EXPECT_EQ(parsed.warm_up_seconds, expected.warm_up_seconds);
 }
 
 void expect_same(const report_options& parsed, const report_options& expected) {
@@ -146,12 +149,34 @@ const good_case GOOD_CASES[] = {
     {"MetricsAndANamedLog",
      {"record", "a", "--prometheus", "m.prom", "-o", "kelda.log"},
      record_names({"a"}, "kelda.log", "m.prom")},
+    {"CommaSeparatedValues",
+     {"record", "a", "--csv", "-o", "a.csv"},
+     [] {
+         record_options expected = record_names({"a"}, "a.csv", "");
+         expected.format = log_format::comma_separated;
+         return expected;
+     }()},
+    {"MetricsOfANamedRecorder",
+     {"record", "a", "--prometheus", "m.prom", "--recorder=web 1"},
+     [] {
+         record_options expected = record_names({"a"}, "", "m.prom");
+         expected.recorder_label = "web 1";
+         return expected;
+     }()},
     {"PlotWithDefaults", {"plot"}, plot("kelda.log", "kelda.svg")},
     {"PlotNamesItsPictureAfterTheLog", {"plot", "runs/server.log"}, plot("runs/server.log", "runs/server.svg")},
     {"PlotOfAFileWithoutLogExtension", {"plot", "memory.txt"}, plot("memory.txt", "memory.txt.svg")},
     {"PlotToAChosenPicture", {"plot", "-o", "a.svg", "x.log"}, plot("x.log", "a.svg")},
     {"PlotToAPictureByLongOption", {"plot", "x.log", "--output", "a.svg"}, plot("x.log", "a.svg")},
     {"PlotWithTotals", {"plot", "--total", "x.log"}, plot("x.log", "x.svg", true)},
+    {"PlotOfEverySeriesAfterAWarmUp",
+     {"plot", "--all", "--warm-up=5min", "x.log"},
+     [] {
+         plot_options expected = plot("x.log", "x.svg");
+         expected.all_series = true;
+         expected.warm_up_seconds = 300;
+         return expected;
+     }()},
     {"ReportWithDefaults", {"report"}, report({"kelda.log"})},
     {"ReportOfSeveralLogs", {"report", "old.log", "kelda.log"}, report({"old.log", "kelda.log"})},
     {"ReportWithEveryOption",
@@ -213,6 +238,10 @@ const bad_case BAD_CASES[] = {
     {"LogNameEmpty", {"record", "a", "-o", ""}, "-o needs a file name"},
     {"LongLogNameEmpty", {"record", "a", "--output="}, "--output needs a file name"},
     {"TabWithAValue", {"record", "a", "--tab=yes"}, "--tab takes no value"},
+    {"TabAndCsv", {"record", "a", "--tab", "--csv"}, "--csv and --tab exclude each other"},
+    {"CsvAndTab", {"record", "a", "--csv", "--tab"}, "--tab and --csv exclude each other"},
+    {"RecorderWithoutMetrics", {"record", "a", "--recorder", "x"}, "--recorder labels the metrics of --prometheus"},
+    {"RecorderEmpty", {"record", "a", "--prometheus", "m.prom", "--recorder="}, "--recorder needs a label"},
     {"MetricsNameMissing", {"record", "a", "--prometheus"}, "--prometheus needs a value"},
     {"MetricsNameEmpty", {"record", "a", "--prometheus", ""}, "--prometheus needs a file name"},
     {"UnknownRecordOption", {"record", "a", "--intervals", "5"}, "unknown option --intervals"},

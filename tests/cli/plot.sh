@@ -39,8 +39,9 @@ xmllint --noout runs.svg || fail "the SVG is not well-formed XML"
 svg() { xmllint --xpath "$1" runs.svg; }
 [ "$(svg 'name(/*)')" = svg ] || fail "the root element is not svg"
 [ "$(svg 'count(//*[local-name()="polyline"])')" -eq 3 ] || fail "expected 3 polylines"
-# The points of each polyline in the order of first sight: 4242, 77, 5151.
-expected_points=(2 2 3)
+# The points of each polyline, a name's lines together, names and their
+# processes in the order of first sight: 4242, 5151, 77.
+expected_points=(2 3 2)
 for k in 1 2 3; do
   points=$(svg "string((//*[local-name()='polyline'])[$k]/@points)" | wc -w)
   [ "$points" -eq "${expected_points[k-1]}" ] || fail "polyline $k has $points points, expected ${expected_points[k-1]}"
@@ -48,8 +49,8 @@ done
 legend="//*[local-name()='g'][@class='legend']/*[local-name()='text']"
 [ "$(svg "count($legend)")" -eq 3 ] || fail "expected 3 legend entries"
 [ "$(svg "string(($legend)[1])")" = "My Tool (4242)" ] || fail "legend 1: $(svg "string(($legend)[1])")"
-[ "$(svg "string(($legend)[2])")" = "a<b>&c (77)" ] || fail "legend 2: $(svg "string(($legend)[2])")"
-[ "$(svg "string(($legend)[3])")" = "My Tool (5151)" ] || fail "legend 3: $(svg "string(($legend)[3])")"
+[ "$(svg "string(($legend)[2])")" = "My Tool (5151)" ] || fail "legend 2: $(svg "string(($legend)[2])")"
+[ "$(svg "string(($legend)[3])")" = "a<b>&c (77)" ] || fail "legend 3: $(svg "string(($legend)[3])")"
 title=$(svg "string(//*[local-name()='text'][@class='title'])")
 [ "$title" = "Working set from 2026-12-12 21:50:00 to 2026-12-12 23:10:40" ] || fail "title: $title"
 # 1,200,000 kB is over 1 GB: the value axis counts in GB.
@@ -84,6 +85,30 @@ for k in 1 2 3 4; do
   points=$(breaks "string((//*[local-name()='polyline'])[$k]/@points)" | wc -w)
   [ "$points" -eq "$(( k == 4 ? 2 : 3 ))" ] || fail "stretch $k has $points points"
 done
+
+# Twenty-five processes: the twenty with the highest peaks are drawn, in
+# looks of their own, and the picture and standard error say how many were
+# left out; --all draws every one.
+{
+  cat tab_header
+  for pid in $(seq 101 125); do printf '2026-12-12 10:00:00\tworker\t%d\t%d\r\n' "$pid" $((pid * 100)); done
+  for pid in $(seq 101 125); do printf '2026-12-12 10:00:20\tworker\t%d\t%d\r\n' "$pid" $((pid * 100)); done
+} >crowd.log
+"$KELDA_LOG" plot crowd.log 2>err >/dev/null || fail "plot of crowd.log ended with status $?"
+[ "$(cat err)" = "kelda-log: crowd.log: drew the 20 series with the highest peaks, not the other 5 (--all draws them)" ] ||
+  fail "plot of crowd.log said: $(cat err)"
+crowd() { xmllint --xpath "$1" crowd.svg; }
+[ "$(crowd 'count(//*[local-name()="polyline"])')" -eq 20 ] || fail "expected 20 lines drawn"
+[ "$(crowd "string(//*[local-name()='g'][@class='legend']/*[local-name()='text'][1])")" = "worker (106)" ] ||
+  fail "the lowest peaks were not the ones left out"
+crowd "string(//*[local-name()='text'][@class='subtitle'])" | grep -q '; 5 series with lower peaks not drawn (--all draws them)$' ||
+  fail "the picture does not say what it left out"
+# A line's look: its colour, width and dashes, on the group that draws it.
+looks=$(grep -E '^<g stroke="#[0-9a-f]{6}" stroke-width="(1.5|3.0)"' crowd.svg | sort -u | wc -l)
+[ "$looks" -eq 20 ] || fail "20 lines in $looks looks"
+"$KELDA_LOG" plot --all crowd.log 2>err >/dev/null || fail "plot --all ended with status $?"
+[ ! -s err ] || fail "plot --all said: $(cat err)"
+[ "$(crowd 'count(//*[local-name()="polyline"])')" -eq 25 ] || fail "--all did not draw the 25 lines"
 
 # A device that never ends and holds no line is refused once a megabyte of
 # it has been read.

@@ -103,16 +103,26 @@ mkfifo metrics/fifo.prom.tmp
 echo "keep me" >victim
 ln -s "$WORK/victim" metrics/link.prom.tmp
 for kind in fifo link; do
+  # The recorder takes its metrics away when it ends: they are looked at
+  # while it runs.
+  timeout 20 "$KELDA_LOG" record "$NAME" -i 1 -n 3 --prometheus "metrics/$kind.prom" &
+  recorder=$!
+  EXTRA_PIDS=$recorder
+  for _ in $(seq 100); do
+    grep -qs "pid=\"$PROBE_PID\"" "metrics/$kind.prom" && break
+    sleep 0.05
+  done
+  grep -qs "pid=\"$PROBE_PID\"" "metrics/$kind.prom" || fail "$kind at the old temporary name: no metrics"
   status=0
-  timeout 20 "$KELDA_LOG" record "$NAME" -i 1 -n 2 --prometheus "metrics/$kind.prom" || status=$?
+  wait "$recorder" || status=$?
+  EXTRA_PIDS=
   [ "$status" -eq 0 ] || fail "$kind at the old temporary name: exit status $status"
-  grep -q "pid=\"$PROBE_PID\"" "metrics/$kind.prom" || fail "$kind at the old temporary name: no metrics"
 done
 [ "$(cat victim)" = "keep me" ] || fail "the link's target was written: $(cat victim)"
 [ -p metrics/fifo.prom.tmp ] || fail "the planted FIFO was touched"
 [ -L metrics/link.prom.tmp ] || fail "the planted link was touched"
 left=$(cd metrics && echo *)
-[ "$left" = "fifo.prom fifo.prom.tmp link.prom link.prom.tmp" ] || fail "left behind: $left"
+[ "$left" = "fifo.prom.tmp link.prom.tmp" ] || fail "left behind: $left"
 
 planted="skipped (a link of another user needs root)"
 if [ "$(id -u)" -eq 0 ]; then
@@ -125,6 +135,7 @@ if [ "$(id -u)" -eq 0 ]; then
   refusal="a link on the way was made by another user in a world-writable folder, and is not followed"
   status=0
   "$KELDA_LOG" record "$NAME" -i 1 -n 1 -o shared/kelda.log 2>planted.err || status=$?
+  # Nothing got into the log, so the recording fails.
   [ "$status" -eq 1 ] || fail "a planted link as the log: exit status $status, expected 1"
   grep -qxF "kelda-log: can't write shared/kelda.log: $refusal" planted.err || fail "a planted link: $(cat planted.err)"
   grep -qx "ERROR! Can't write to log file." planted.err || fail "a planted link: $(cat planted.err)"

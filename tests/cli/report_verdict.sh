@@ -28,23 +28,23 @@ cat table.txt
 "$KELDA_LOG" report --warm-up 2s --tsv both.log >fields.tsv || fail "report --tsv ended with status $?"
 cat fields.tsv
 
-# name pid runs first last first_kb last_kb peak_kb growth r2 fitted verdict
+# name pid runs first last first_kb last_kb peak_kb judged growth lowest highest fitted verdict
 field() {
   awk -F'\t' -v name="$1" -v column="$2" '$1 == name && $2 == "total" { print $column }' fields.tsv
 }
-[ "$(field "$LEAK" 12)" = growing ] || fail "the leak is not growing"
-[ "$(field "$FLAT" 12)" = steady ] || fail "the flat process is not steady"
-[ "$(field "$LEAK" 11)" -ge 10 ] || fail "too few samples fitted: $(field "$LEAK" 11)"
-growth=$(field "$LEAK" 9)
+[ "$(field "$LEAK" 14)" = growing ] || fail "the leak is not growing"
+[ "$(field "$FLAT" 14)" = steady ] || fail "the flat process is not steady"
+[ "$(field "$LEAK" 13)" -ge 10 ] || fail "too few samples fitted: $(field "$LEAK" 13)"
+growth=$(field "$LEAK" 10)
 known=$((RATE_KB * 3600))
 awk -v growth="$growth" -v known="$known" 'BEGIN { d = growth - known; if (d < 0) d = -d; exit !(d <= known / 10) }' ||
   fail "growth $growth KB/h, known $known KB/h: more than 10 % apart"
-grep -q "^$LEAK  *total .* growing$" table.txt || fail "the table does not call the leak growing"
+grep -A1 -x "$LEAK" table.txt | grep -q "^  total .* growing$" || fail "the table does not call the leak growing"
 
 status=0
 "$KELDA_LOG" report --warm-up 2s --fail-growth 1GB/h both.log >/dev/null 2>crossed.err || status=$?
 [ "$status" -eq 3 ] || fail "--fail-growth 1GB/h: status $status, expected 3"
-grep -q "^kelda-log: $LEAK: growth .* is over --fail-growth 1.00 GB/h$" crossed.err ||
+grep -q "^kelda-log: $LEAK total: growing .*, at least .*, over --fail-growth +1.00 GB/h$" crossed.err ||
   fail "--fail-growth 1GB/h did not name the leak: $(cat crossed.err)"
 grep -q "$FLAT" crossed.err && fail "--fail-growth named the flat process: $(cat crossed.err)"
 "$KELDA_LOG" report --warm-up 2s --fail-growth 50GB/h both.log >/dev/null ||

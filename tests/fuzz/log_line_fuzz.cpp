@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t kept = name.copy(record.name, PROCESS_NAME_SIZE - 1);
     record.name[kept] = '\0';
 
-    char line[LOG_LINE_SIZE];
+    char line[LONGEST_LOG_LINE];
     const size_t length = format_log_line(line, TIMESTAMP, record, format);
     FUZZ_CHECK(length == std::strlen(line));
     const std::string text(line, length);

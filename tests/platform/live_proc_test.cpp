@@ -12,12 +12,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -337,6 +339,61 @@ TEST(LiveProc, SmallListComesBackFull) {
 TEST(LiveProc, OwnProcessIsNamedAfterItsProgram) {
     const std::string program = fs::read_symlink("/proc/self/exe").filename();
     EXPECT_EQ(name_of(static_cast<DWORD>(getpid())), program);
+}
+
+struct memory_figures_read {
+    uint64_t working_set;
+    uint64_t private_usage;
+};
+
+memory_figures_read own_memory() {
+    HANDLE process = OpenProcess(ACCESS, FALSE, static_cast<DWORD>(getpid()));
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    EXPECT_TRUE(process &&
+                GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters));
+    EXPECT_TRUE(CloseHandle(process));
+    return {counters.WorkingSetSize, counters.PrivateUsage};
+}
+
+void touch_pages(const volatile char* memory, size_t bytes) {
+    char sum = 0;
+    for (size_t at = 0; at < bytes; at += static_cast<size_t>(sysconf(_SC_PAGESIZE)))
+        sum = static_cast<char>(sum + memory[at]);
+    (void)sum;
+}
+
+// Pages written in an anonymous mapping are the process's own; the pages of
+// a file read through a mapping are in its working set, but the system may
+// drop them at will: they are not private.
+TEST(LiveProc, PrivateMemoryHoldsWrittenPagesAndNotAFileReadThroughAMapping) {
+    const size_t bytes = 64 << 20;
+    const double tolerance = 8 << 20;
+    const memory_figures_read before = own_memory();
+    char* written =
+        static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(written, MAP_FAILED);
+    (void)madvise(written, bytes, MADV_NOHUGEPAGE);
+    std::memset(written, 1, bytes);
+    const memory_figures_read after_writing = own_memory();
+    EXPECT_NEAR(double(after_writing.private_usage - before.private_usage), double(bytes), tolerance);
+    EXPECT_NEAR(double(after_writing.working_set - before.working_set), double(bytes), tolerance);
+
+    char pattern[] = "/tmp/kelda_mapped_XXXXXX";
+    const int file = mkstemp(pattern);
+    ASSERT_GE(file, 0);
+    (void)unlink(pattern);
+    ASSERT_EQ(pwrite(file, written, bytes, 0), static_cast<ssize_t>(bytes));
+    const char* mapped = static_cast<const char*>(mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, file, 0));
+    ASSERT_NE(mapped, MAP_FAILED);
+    touch_pages(mapped, bytes);
+    const memory_figures_read after_reading = own_memory();
+    EXPECT_NEAR(double(after_reading.working_set - after_writing.working_set), double(bytes), tolerance);
+    EXPECT_NEAR(double(after_reading.private_usage), double(after_writing.private_usage), tolerance);
+    EXPECT_NEAR(double(after_reading.private_usage),
+                double(status_kb(getpid(), "RssAnon") + status_kb(getpid(), "VmSwap")) * 1024, tolerance);
+    (void)munmap(const_cast<char*>(mapped), bytes);
+    (void)close(file);
+    (void)munmap(written, bytes);
 }
 
 TEST(LiveProc, MemoryLoadAgreesWithMeminfo) {

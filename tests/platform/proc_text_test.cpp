@@ -131,6 +131,42 @@ INSTANTIATE_TEST_SUITE_P(Texts, StatmParse,
                              {"", false, 0, 0},
                          }));
 
+struct status_case {
+    const char* title;
+    const char* text;
+    bool parses;
+    uint64_t resident_kb;
+    uint64_t private_kb;
+};
+
+void PrintTo(const status_case& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class StatusMemoryParse : public ::testing::TestWithParam<status_case> {};
+
+TEST_P(StatusMemoryParse, ReadsTheResidentAndThePrivateSizes) {
+    uint64_t resident = 7;
+    uint64_t private_kb = 7;
+    ASSERT_EQ(parse_status_memory(GetParam().text, &resident, &private_kb), GetParam().parses);
+    EXPECT_EQ(resident, GetParam().parses ? GetParam().resident_kb : 7u);
+    EXPECT_EQ(private_kb, GetParam().parses ? GetParam().private_kb : 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StatusMemoryParse,
+    ::testing::ValuesIn(std::vector<status_case>{
+        {"KernelLayout",
+         "Name:\tcat\nVmPeak:\t    3060 kB\nVmHWM:\t    1748 kB\nVmRSS:\t    1748 kB\nRssAnon:\t     112 kB\n"
+         "RssFile:\t    1636 kB\nRssShmem:\t       0 kB\nVmSwap:\t      40 kB\nThreads:\t1\n",
+         true, 1748, 152},
+        {"NameThatLooksLikeAKey", "Name:\tVmRSS: 9 kB\nVmRSS:\t10 kB\nRssAnon:\t4 kB\nVmSwap:\t0 kB\n", true, 10, 4},
+        {"KernelThreadHasNoMemoryLines", "Name:\tkworker/0:1\nState:\tI (idle)\nThreads:\t1\n", false, 0, 0},
+        {"NoSwapLine", "VmRSS:\t10 kB\nRssAnon:\t4 kB\n", false, 0, 0},
+        {"BytesWouldOverflow64Bits", "VmRSS:\t10 kB\nRssAnon:\t18014398509481983 kB\nVmSwap:\t1 kB\n", false, 0, 0},
+    }),
+    [](const auto& info) { return std::string(info.param.title); });
+
 struct pid_case {
     const char* name;
     bool is_pid;

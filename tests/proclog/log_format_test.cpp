@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -168,7 +170,7 @@ TEST_P(RoundTrip, ReadsBackWhatTheWriterFormed) {
     written.pid = c.pid;
     written.working_set_bytes = c.working_set_bytes;
     c.name.copy(written.name, PROCESS_NAME_SIZE - 1);
-    char line[LOG_LINE_SIZE];
+    char line[LONGEST_LOG_LINE];
     const size_t length = format_log_line(line, "2026-12-12 21:51:17", written, format);
     ASSERT_GE(length, 2u);
     log_record read{};
@@ -198,14 +200,114 @@ INSTANTIATE_TEST_SUITE_P(LogFormat, RoundTrip,
                                     std::get<1>(info.param).title;
                          });
 
+// A comma-separated line as RFC 4180 reads it: a name with a comma or a
+// quote in quotes, each quote inside doubled, so no name adds a field.
+struct csv_case {
+    const char* title;
+    std::string name;
+    uint32_t pid;
+    uint64_t working_set_bytes;
+    uint64_t private_bytes;
+    std::string line;
+};
+
+void PrintTo(const csv_case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class CsvLines : public testing::TestWithParam<csv_case> {};
+
+TEST_P(CsvLines, QuoteWhatWouldSplitAField) {
+    process_record record{};
+    record.pid = GetParam().pid;
+    record.working_set_bytes = GetParam().working_set_bytes;
+    record.private_bytes = GetParam().private_bytes;
+    GetParam().name.copy(record.name, PROCESS_NAME_SIZE - 1);
+    char line[LONGEST_LOG_LINE];
+    const size_t length = format_log_line(line, "2026-12-13T14:02:05+01:00", record, log_format::comma_separated);
+    EXPECT_EQ(std::string(line, length), "2026-12-13T14:02:05+01:00," + GetParam().line + "\r\n");
+}
+
+const csv_case CSV_CASES[] = {
+    {"PlainName", "calc.exe", 300, 2 << 20, 1 << 20, "calc.exe,300,2048,1024"},
+    {"BlanksNeedNoQuotes", " my tool ", 7, 1023, 0, " my tool ,7,0,0"},
+    {"Comma", "a,b", 7, 4096, 2048, "\"a,b\",7,4,2"},
+    {"Quotes", "say \"hi\"", 7, 0, 0, "\"say \"\"hi\"\"\",7,0,0"},
+    {"ControlBytesShownAsQuestionMarks", "a\r\nb\t", 7, 0, 0, "a??b?,7,0,0"},
+    {"LongestNameOfQuotesLargestFigures", std::string(PROCESS_NAME_SIZE - 1, '"'), UINT32_MAX, UINT64_MAX, UINT64_MAX,
+     "\"" + std::string(2 * (PROCESS_NAME_SIZE - 1), '"') + "\",4294967295,18014398509481983,18014398509481983"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LogFormat, CsvLines, testing::ValuesIn(CSV_CASES),
+                         [](const testing::TestParamInfo<csv_case>& info) { return info.param.title; });
+
+struct zone_case {
+    const char* title;
+    // A POSIX TZ rule, so that no time zone database is needed.
+    const char* zone;
+    std::time_t time;
+    const char* shown;
+};
+
+void PrintTo(const zone_case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+// Sets TZ for one test and puts it back after.
+class IsoTimes : public testing::TestWithParam<zone_case> {
+protected:
+    void SetUp() override {
+        const char* zone = std::getenv("TZ");
+        had_zone = zone != nullptr;
+        saved_zone = had_zone ? zone : "";
+        setenv("TZ", GetParam().zone, 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (had_zone)
+            setenv("TZ", saved_zone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    bool had_zone = false;
+    std::string saved_zone;
+};
+
+TEST_P(IsoTimes, CarryTheirOffsetFromUtc) {
+    char text[ISO_TIMESTAMP_LENGTH + 1];
+    format_iso_timestamp(GetParam().time, text);
+    EXPECT_STREQ(text, GetParam().shown);
+}
+
+// 1797166925 is 2026-12-13 13:02:05 UTC; 1784034000 is 2026-07-14 13:00:00
+// UTC; 1793512800 is 2026-11-01 06:00:00 UTC, which is 01:00 twice in New
+// York.
+const zone_case ZONE_CASES[] = {
+    {"Utc", "UTC0", 1797166925, "2026-12-13T13:02:05+00:00"},
+    {"CentralEuropeInWinter", "CET-1CEST,M3.5.0,M10.5.0/3", 1797166925, "2026-12-13T14:02:05+01:00"},
+    {"CentralEuropeInSummer", "CET-1CEST,M3.5.0,M10.5.0/3", 1784034000, "2026-07-14T15:00:00+02:00"},
+    {"NewYorkFirstOneOClock", "EST5EDT,M3.2.0,M11.1.0", 1793512800 - 3600, "2026-11-01T01:00:00-04:00"},
+    {"NewYorkSecondOneOClock", "EST5EDT,M3.2.0,M11.1.0", 1793512800, "2026-11-01T01:00:00-05:00"},
+    {"HalfHourAhead", "IST-5:30", 1797166925, "2026-12-13T18:32:05+05:30"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LogFormat, IsoTimes, testing::ValuesIn(ZONE_CASES),
+                         [](const testing::TestParamInfo<zone_case>& info) { return info.param.title; });
+
+// Both ways of showing a time: through strftime's format, and the log's
+// own time stamp with its digits written by hand.
 TEST(LogFormat, FormatsLocalTimesFromYearZeroToYear9999) {
     char text[32];
-    for (const char* time :
-         {"0000-01-01 00:00:00", "1969-12-31 23:59:59", "2038-01-19 03:14:08", "9999-12-31 23:59:59"}) {
+    char stamp[TIMESTAMP_SIZE];
+    for (const char* time : {"0000-01-01 00:00:00", "0999-02-28 09:05:07", "1969-12-31 23:59:59", "2024-02-29 12:00:00",
+                             "2038-01-19 03:14:08", "9999-12-31 23:59:59"}) {
         log_record record{};
         ASSERT_EQ(parse_log_line(std::string(time) + "\tx\t1\t1", record), line_kind::record) << time;
         format_local_seconds(record.local_seconds, "%Y-%m-%d %H:%M:%S", text, sizeof text);
         EXPECT_STREQ(text, time);
+        format_local_timestamp(record.local_seconds, stamp);
+        EXPECT_STREQ(stamp, time);
     }
 }
 

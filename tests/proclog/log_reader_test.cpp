@@ -107,7 +107,7 @@ TEST_F(ReadLogFile, ReadsEveryLineWhateverItsLengthAndWhereverAReadEnds) {
         written.pid = static_cast<uint32_t>(k);
         written.working_set_bytes = 7 * 1024;
         name.copy(written.name, PROCESS_NAME_SIZE - 1);
-        char line[LOG_LINE_SIZE];
+        char line[LONGEST_LOG_LINE];
         bytes.append(line, format_log_line(line, "2026-12-12 21:51:17", written,
                                            k % 3 == 1 ? log_format::table : log_format::tab_separated));
     }

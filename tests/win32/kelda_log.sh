@@ -145,16 +145,27 @@ RECORDER_PID=
 
 # The metrics, for the textfile collector: UTF-8 without a byte-order mark,
 # line feeds only, ending in one, no time stamps, only .prom files read.
+# The recorder takes the file away when it ends: a copy is taken while it
+# runs (the file is replaced whole, so a copy is never half of one).
 mkdir textfile
-wine "$KELDA_LOG" record "$child_name" -i 1 -n 2 --prometheus textfile/kelda.prom || fail "--prometheus: status $?"
+wine "$KELDA_LOG" record "$child_name" -i 1 -n 4 --prometheus textfile/kelda.prom &
+recorder=$!
+for _ in $(seq 200); do
+  [ -s textfile/kelda.prom ] && cp textfile/kelda.prom seen.prom 2>/dev/null && break
+  sleep 0.1
+done
+wait "$recorder" || fail "--prometheus: status $?"
+[ -s seen.prom ] || fail "--prometheus: no metrics file while recording"
 left=(textfile/*)
-[ "${left[*]}" = textfile/kelda.prom ] || fail "left behind in the folder: ${left[*]}"
-promtool check metrics <textfile/kelda.prom || fail "promtool rejects the metrics: $(cat textfile/kelda.prom)"
-[ "$(head -c 6 textfile/kelda.prom)" = "# HELP" ] || fail "the metrics do not start with their HELP line: $(head -c 16 textfile/kelda.prom | od -c)"
-! grep -q $'\r' textfile/kelda.prom || fail "a carriage return in the metrics"
-[ "$(tail -c 1 textfile/kelda.prom | od -An -c | tr -d ' ')" = '\n' ] || fail "the metrics do not end in a line feed"
-sample="kelda_process_working_set_bytes{name=\"$child_name\",pid=\"$child_windows_pid\"}"
-grep -qF "$sample " textfile/kelda.prom || fail "no sample $sample in: $(cat textfile/kelda.prom)"
+[ ! -e "${left[0]}" ] || fail "left behind in the folder: ${left[*]}"
+promtool check metrics <seen.prom || fail "promtool rejects the metrics: $(cat seen.prom)"
+[ "$(head -c 6 seen.prom)" = "# HELP" ] || fail "the metrics do not start with their HELP line: $(head -c 16 seen.prom | od -c)"
+! grep -q $'\r' seen.prom || fail "a carriage return in the metrics"
+[ "$(tail -c 1 seen.prom | od -An -c | tr -d ' ')" = '\n' ] || fail "the metrics do not end in a line feed"
+for metric in kelda_process_working_set_bytes kelda_process_private_bytes; do
+  sample="$metric{name=\"$child_name\",pid=\"$child_windows_pid\",recorder=\"kelda\"}"
+  grep -qF "$sample " seen.prom || fail "no sample $sample in: $(cat seen.prom)"
+done
 
 # The picture of a log of both formats over two days, as Linux draws it.
 cp "$HERE/../cli/shared_plot.log" .

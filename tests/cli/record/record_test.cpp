@@ -59,6 +59,14 @@ protected:
         return bytes;
     }
 
+    // The metrics file as the first tick left it, read during the second
+    // tick's scan: the recorder takes it away when it ends.
+    void read_metrics_at_second_tick(std::string& seen) {
+        fake_run_during_next_scan([this, &seen] {
+            fake_run_during_next_scan([this, &seen] { seen = file_bytes(options.prometheus_path); });
+        });
+    }
+
     fs::path folder;
     record_options options;
 };
@@ -79,6 +87,24 @@ std::string format_title(const testing::TestParamInfo<log_format>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Record, RecordFormats, testing::Values(log_format::table, log_format::tab_separated),
                          format_title);
+
+// Comma-separated values: one header a file, whichever run made it, even
+// when the file was there but empty; the local time with its offset; names
+// with a comma or a quote quoted; private memory in the last field.
+TEST_F(Record, CommaSeparatedValuesHaveOneHeaderAFileAndPrivateMemory) {
+    fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING, ONE_MB},
+                        {41, "Calc, \"the\" EXE", 3 * ONE_MB, FAIL_NOTHING, ONE_MB / 2}});
+    options.format = log_format::comma_separated;
+    options.process_names = {"calc.exe", "calc,\"the\"exe"};
+    options.tick_count = 2;
+    std::ofstream(options.log_path).close();
+    EXPECT_EQ(run_record(options), exit_status::ok);
+    EXPECT_EQ(run_record(options), exit_status::ok);
+    static const std::regex ISO_TIME(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}[+-]\d{2}:\d{2},)");
+    const std::string tick = "<time>,calc.exe,300,2048,1024\r\n<time>,\"Calc, \"\"the\"\" EXE\",41,3072,512\r\n";
+    EXPECT_EQ(std::regex_replace(file_bytes(options.log_path), ISO_TIME, "<time>,"),
+              "time,name,pid,working_set_kb,private_kb\r\n" + tick + tick + tick + tick);
+}
 
 TEST_F(Record, HoldsStopRequestsAndWaitsTheIntervalBetweenTicksOnly) {
     options.interval_seconds = 7;
@@ -227,28 +253,82 @@ const ending_case ENDING_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Record, RecordingEnd, testing::ValuesIn(ENDING_CASES),
                          [](const testing::TestParamInfo<ending_case>& info) { return info.param.title; });
 
-TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatch) {
-    options.prometheus_path = (folder / "kelda.prom").string();
-    options.tick_count = 1;
+TEST_F(Record, MetricsFileHoldsTheLoadAndEveryMatchLabelledWithItsRecorder) {
+    fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING, ONE_MB},
+                        {12, "notepad.exe", ONE_MB, FAIL_NOTHING, ONE_MB},
+                        {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING, ONE_MB / 2}});
+    options.prometheus_path = (folder / "kelda-web.prom").string();
+    options.tick_count = 2;
+    std::string metrics;
+    read_metrics_at_second_tick(metrics);
     EXPECT_EQ(run_record(options), exit_status::ok);
-    EXPECT_EQ(file_bytes(options.prometheus_path),
+    EXPECT_EQ(metrics,
               "# HELP kelda_memory_load_percent Physical memory in use, in percent of the total.\n"
               "# TYPE kelda_memory_load_percent gauge\n"
-              "kelda_memory_load_percent 37\n"
+              "kelda_memory_load_percent{recorder=\"kelda-web\"} 37\n"
               "# HELP kelda_processes Processes running with each recorded name.\n"
               "# TYPE kelda_processes gauge\n"
-              "kelda_processes{name=\"calc.exe\"} 2\n"
+              "kelda_processes{name=\"calc.exe\",recorder=\"kelda-web\"} 2\n"
               "# HELP kelda_name_working_set_bytes Working set (resident memory) of all the processes of each "
               "recorded name together.\n"
               "# TYPE kelda_name_working_set_bytes gauge\n"
-              "kelda_name_working_set_bytes{name=\"calc.exe\"} 5242880\n"
+              "kelda_name_working_set_bytes{name=\"calc.exe\",recorder=\"kelda-web\"} 5242880\n"
+              "# HELP kelda_name_private_bytes Private memory (anonymous and swapped; on Windows private bytes) of all "
+              "the processes of each recorded name together.\n"
+              "# TYPE kelda_name_private_bytes gauge\n"
+              "kelda_name_private_bytes{name=\"calc.exe\",recorder=\"kelda-web\"} 1572864\n"
               "# HELP kelda_process_working_set_bytes Working set (resident memory) of each process with the "
               "recorded name.\n"
               "# TYPE kelda_process_working_set_bytes gauge\n"
-              "kelda_process_working_set_bytes{name=\"calc.exe\",pid=\"300\"} 2097152\n"
-              "kelda_process_working_set_bytes{name=\"Calc.EXE\",pid=\"41\"} 3145728\n");
-    EXPECT_FALSE(fs::exists(options.prometheus_path + ".tmp"));
+              "kelda_process_working_set_bytes{name=\"calc.exe\",pid=\"300\",recorder=\"kelda-web\"} 2097152\n"
+              "kelda_process_working_set_bytes{name=\"Calc.EXE\",pid=\"41\",recorder=\"kelda-web\"} 3145728\n"
+              "# HELP kelda_process_private_bytes Private memory (anonymous and swapped; on Windows private bytes) of "
+              "each process with the recorded name.\n"
+              "# TYPE kelda_process_private_bytes gauge\n"
+              "kelda_process_private_bytes{name=\"calc.exe\",pid=\"300\",recorder=\"kelda-web\"} 1048576\n"
+              "kelda_process_private_bytes{name=\"Calc.EXE\",pid=\"41\",recorder=\"kelda-web\"} 524288\n");
 }
+
+struct clean_end_case {
+    const char* title;
+    long tick_count;
+    // The wait at which a stop request comes; 0 for none.
+    int stopped_at_wait;
+    const char* recorder_label;
+    const char* labelled;
+};
+
+void PrintTo(const clean_end_case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class MetricsAtACleanEnd : public Record, public testing::WithParamInterface<clean_end_case> {};
+
+// Figures left behind would claim that processes run which may have ended:
+// the file goes with the recorder, and nothing else is left in its folder.
+TEST_P(MetricsAtACleanEnd, GoWithTheRecorder) {
+    fs::create_directory(folder / "metrics");
+    options.prometheus_path = (folder / "metrics" / "kelda.prom").string();
+    options.tick_count = GetParam().tick_count;
+    options.recorder_label = GetParam().recorder_label;
+    fake_request_stop_at_wait(GetParam().stopped_at_wait);
+    std::string metrics;
+    read_metrics_at_second_tick(metrics);
+    EXPECT_EQ(run_record(options), exit_status::ok);
+    EXPECT_NE(metrics.find("kelda_memory_load_percent{recorder=\"" + std::string(GetParam().labelled) + "\"} 37\n"),
+              std::string::npos)
+        << metrics;
+    EXPECT_TRUE(fs::is_empty(folder / "metrics"));
+}
+
+const clean_end_case CLEAN_END_CASES[] = {
+    {"CountReached", 3, 0, "", "kelda"},
+    {"StopRequested", 0, 2, "", "kelda"},
+    {"CountReachedWithALabelGiven", 2, 0, "web \"1\"", "web \\\"1\\\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Record, MetricsAtACleanEnd, testing::ValuesIn(CLEAN_END_CASES),
+                         [](const testing::TestParamInfo<clean_end_case>& info) { return info.param.title; });
 
 // Metrics only: no log file anywhere, one scan a tick all the same, and a
 // name that runs nowhere counted as none.
@@ -257,16 +337,25 @@ TEST_F(Record, MetricsWithoutALogScanOnceATickAndWriteNoLog) {
     options.process_names = {"calc.exe", "absent.exe"};
     options.prometheus_path = (folder / "kelda.prom").string();
     options.tick_count = 2;
+    std::string metrics;
+    std::vector<fs::path> left;
+    fake_run_during_next_scan([&] {
+        fake_run_during_next_scan([&] {
+            metrics = file_bytes(options.prometheus_path);
+            left.assign(fs::directory_iterator(folder), fs::directory_iterator{});
+        });
+    });
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_record(options), exit_status::ok);
     (void)testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(fake_calls().begin(), fake_calls().end(), "EnumProcesses"), 2);
-    const std::vector<fs::path> left(fs::directory_iterator(folder), fs::directory_iterator{});
     EXPECT_EQ(left, std::vector<fs::path>{folder / "kelda.prom"});
-    const std::string metrics = file_bytes(options.prometheus_path);
-    EXPECT_NE(metrics.find("kelda_processes{name=\"calc.exe\"} 2\n"), std::string::npos) << metrics;
-    EXPECT_NE(metrics.find("kelda_processes{name=\"absent.exe\"} 0\n"), std::string::npos) << metrics;
-    EXPECT_NE(metrics.find("kelda_name_working_set_bytes{name=\"absent.exe\"} 0\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("kelda_processes{name=\"calc.exe\",recorder=\"kelda\"} 2\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("kelda_processes{name=\"absent.exe\",recorder=\"kelda\"} 0\n"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("kelda_name_working_set_bytes{name=\"absent.exe\",recorder=\"kelda\"} 0\n"),
+              std::string::npos)
+        << metrics;
 }
 
 // Several names in one file, in the order of the process list, each
@@ -338,7 +427,7 @@ TEST_F(Record, MetricsFolderCheckLeavesNothingBehind) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"kelda.prom", "out.log"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"out.log"}));
 }
 
 // Names with blanks, quotes and digits, longer than the table's column, in
@@ -350,11 +439,13 @@ TEST_P(RecordMetricNames, AreTakenWholeAndEscaped) {
     options.process_names = {"my\"quoted\"tool\\42withalongname"};
     options.format = GetParam();
     options.prometheus_path = (folder / "kelda.prom").string();
-    options.tick_count = 1;
+    options.tick_count = 2;
+    std::string metrics;
+    read_metrics_at_second_tick(metrics);
     EXPECT_EQ(run_record(options), exit_status::ok);
-    const std::string metrics = file_bytes(options.prometheus_path);
-    EXPECT_NE(metrics.find("{name=\"my \\\"quoted\\\" tool\\\\  42  with a long name\",pid=\"9\"} 8192\n"),
-              std::string::npos)
+    EXPECT_NE(
+        metrics.find("{name=\"my \\\"quoted\\\" tool\\\\  42  with a long name\",pid=\"9\",recorder=\"kelda\"} 8192\n"),
+        std::string::npos)
         << metrics;
 }
 
@@ -364,15 +455,18 @@ INSTANTIATE_TEST_SUITE_P(Record, RecordMetricNames, testing::Values(log_format::
 TEST_F(Record, MetricsKeepTheProcessesWhenTheLogCannotBeWritten) {
     options.log_path = (folder / "missing" / "out.log").string();
     options.prometheus_path = (folder / "kelda.prom").string();
-    options.tick_count = 1;
+    options.tick_count = 2;
+    std::string metrics;
+    read_metrics_at_second_tick(metrics);
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_record(options), exit_status::failure);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(LOG_ERROR_TEXT) +
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(LOG_ERROR_TEXT) + "\n" + LOG_ERROR_TEXT +
                                                           "\nkelda-log: nothing was recorded: no tick could write to " +
                                                           options.log_path + "\n");
-    const std::string metrics = file_bytes(options.prometheus_path);
-    EXPECT_NE(metrics.find("{name=\"calc.exe\",pid=\"300\"} 2097152\n"), std::string::npos) << metrics;
-    EXPECT_NE(metrics.find("{name=\"Calc.EXE\",pid=\"41\"} 3145728\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("{name=\"calc.exe\",pid=\"300\",recorder=\"kelda\"} 2097152\n"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("{name=\"Calc.EXE\",pid=\"41\",recorder=\"kelda\"} 3145728\n"), std::string::npos)
+        << metrics;
 }
 
 TEST_F(Record, UnwritableMetricsFileIsReportedAndTheLogGoesOn) {

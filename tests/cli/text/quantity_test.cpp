@@ -120,9 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
     Quantity, HumanFigures,
     testing::Values(human_case{human_size(0), "0 KB"}, human_case{human_size(1023), "1023 KB"},
                     human_case{human_size(1024), "1.0 MB"}, human_case{human_size(1536 * 1024), "1.50 GB"},
+                    // Halfway between two shown figures: to the even one, as printf rounds.
+                    human_case{human_size(1280), "1.2 MB"}, human_case{human_size(1792), "1.8 MB"},
+                    human_case{human_size(1179648), "1.12 GB"}, human_case{human_size(1441792), "1.38 GB"},
+                    human_case{human_size(0x1p60), "1099511627776.00 GB"}, human_case{human_rate(153.6), "+154 KB/h"},
                     human_case{human_rate(61440), "+60.0 MB/h"}, human_case{human_rate(-512), "-512 KB/h"},
                     human_case{human_rate(0), "+0 KB/h"}, human_case{human_duration(45), "45 s"},
                     human_case{human_duration(300), "5 min"}, human_case{human_duration(5400), "1 h 30 min"},
-                    human_case{human_duration(7200), "2 h"}, human_case{human_duration(90), "90 s"}));
+                    human_case{human_duration(7200), "2 h"}, human_case{human_duration(90), "90 s"},
+                    human_case{short_duration(45), "45s"}, human_case{short_duration(845), "14m05s"},
+                    human_case{short_duration(86399), "23h59m"},
+                    human_case{short_duration(3 * 86400 + 4 * 3600 + 59), "3d04h"}));
 
 }  // namespace

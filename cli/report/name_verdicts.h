@@ -1,0 +1,53 @@
+// The verdicts of each name in the logs: on its total (the sum of its
+// processes at each tick), on its processes taken together (each process's
+// run a segment of one series with one slope, so that a program that leaks
+// in every run and restarts with a new pid is growing), and on each process.
+#pragma once
+
+#include "cli/report/series_summary.h"
+#include "cli/report/shape.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class series_kind { total, each, process };
+
+struct judged_series {
+    series_kind kind;
+    std::string name;
+    // 0 but for a process.
+    uint32_t pid = 0;
+    int runs = 0;
+    long long first_seconds = 0;
+    long long last_seconds = 0;
+    uint64_t first_kilobytes = 0;
+    uint64_t last_kilobytes = 0;
+    uint64_t peak_kilobytes = 0;
+    bool on_private = false;
+    // Where it was read from; null for the processes taken together.
+    const series_summary* summary = nullptr;
+    // What the verdict was judged on.
+    const trend_series* trend = nullptr;
+    shape_verdict verdict{memory_shape::too_little_data, {}};
+};
+
+struct judged_name {
+    judged_series total;
+    // Its processes taken together: only for a name with more than one,
+    // as for one it says what the process's own verdict says.
+    std::unique_ptr<judged_series> each;
+    std::unique_ptr<trend_series> joined;
+    std::vector<judged_series> processes;
+};
+
+// Names in order of first sight, each name's processes in the order they
+// were first seen. The summaries must outlive the verdicts, which point
+// into them.
+std::vector<judged_name> judge_names(const series_summaries& summaries);
+
+// The verdict that speaks for the name: its processes taken together when
+// they grow and its total does not (restarts hide a leak from the total),
+// else its total's.
+const judged_series& headline(const judged_name& name);
