@@ -4,6 +4,7 @@
 #include "platform/fake/fake_system.h"
 #include "proclog/log_file.h"
 #include "tests/app/program_test.h"
+#include "tests/support/scratch_folder.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -13,7 +14,6 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -69,20 +69,11 @@ void log_under_name(const char* name) {
 // The log file goes to the current folder; each test that logs gets its own.
 class InTemporaryFolder {
 public:
-    InTemporaryFolder() {
-        char pattern[] = "/tmp/kelda_refresh_XXXXXX";
-        folder = mkdtemp(pattern);
-        std::filesystem::current_path(folder);
-    }
-    ~InTemporaryFolder() {
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::filesystem::remove_all(folder);
-    }
-
-    const std::filesystem::path& path() const { return folder; }
+    const std::filesystem::path& path() const { return folder.path(); }
 
 private:
-    std::filesystem::path folder;
+    scratch_folder folder{"refresh"};
+    inside_folder inside{folder.path()};
 };
 
 // ---- The first expiry --------------------------------------------------

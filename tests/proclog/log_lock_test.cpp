@@ -4,7 +4,7 @@
 #include "proclog/log_file.h"
 
 #include "platform/system_services.h"
-#include "tests/proclog/log_folder.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using LogLock = LogFolder;
+using LogLock = LogTest;
 
 TEST_F(LogLock, AHeldFileKeepsTheTickOutUntilItIsLetGo) {
     appending_file held{};

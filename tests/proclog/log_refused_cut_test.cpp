@@ -5,7 +5,8 @@
 // middle is, whole.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/scratch_log.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,16 @@ const unshrinkable_file UNSHRINKABLE[] = {
     {"AppendOnlyFile", make_file_that_may_become_append_only, make_append_only, make_cuttable},
 };
 
-class LogRefusedCutBack : public ScratchLog, public testing::WithParamInterface<unshrinkable_file> {
+class LogRefusedCutBack : public LogTest, public testing::WithParamInterface<unshrinkable_file> {
 protected:
     void TearDown() override {
+        size_limit.lift();
         if (descriptor >= 0)
             GetParam().release(descriptor);
-        ScratchLog::TearDown();
+        LogTest::TearDown();
     }
     int descriptor = -1;
+    file_size_limit size_limit;
 };
 
 // A write stops one and a half lines in, and the cut-back is refused; while
@@ -106,7 +109,7 @@ TEST_P(LogRefusedCutBack, LeavesAPieceThatTheNextWriteEnds) {
     const std::string line_300 = "<time>  calc.exe                  300         3072\r\n";
     const std::string line_41 = "<time>  calc.exe                  41          4096\r\n";
     const size_t line_bytes = line_300.size() - std::strlen("<time>") + std::strlen("2026-05-04 12:00:00");
-    limit_file_size(first_tick.size() + line_bytes + line_bytes / 2);
+    size_limit.set(first_tick.size() + line_bytes + line_bytes / 2);
     fake_set_processes({{300, "calc.exe", 3 * ONE_MB, FAIL_NOTHING}, {41, "calc.exe", 4 * ONE_MB, FAIL_NOTHING}});
     EXPECT_NE(write_log(log, "calc.exe", false, records), log_write_result::written);
     const std::string torn = file_bytes(log.path);
@@ -115,7 +118,7 @@ TEST_P(LogRefusedCutBack, LeavesAPieceThatTheNextWriteEnds) {
     EXPECT_NE(write_log(log, "calc.exe", false, records), log_write_result::written);
     EXPECT_EQ(file_bytes(log.path), torn);
 
-    lift_file_size_limit();
+    size_limit.lift();
     fake_set_processes({{300, "calc.exe", 6 * ONE_MB, FAIL_NOTHING}});
     EXPECT_EQ(write_log(log, "calc.exe", false, records), log_write_result::written);
     const std::string piece = without_times(torn.substr(first_tick.size() + line_bytes));

@@ -5,8 +5,9 @@
 // cut-back goes to the size seen at the open and erases the other's lines.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/scratch_log.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,19 @@
 
 namespace {
 
-const char OTHER_WRITERS_LINES[] = "KELDA 1.0  log File\r\n"
-                                   "time\tprocess name\tprocess id\tmemory size (KB)\r\n"
-                                   "<time>\tnotepad.exe\t12\t1024\r\n";
+const char OTHER_WRITERS_LINE[] = "<time>\tnotepad.exe\t12\t1024\r\n";
 // Long enough for the other writer to have written, had it not waited.
 const std::chrono::milliseconds OTHER_WRITERS_CHANCE(300);
 const int CHILD_FAILED = 1;
 
-using LogWriters = ScratchLog;
+class LogWriters : public LogTest {
+protected:
+    void TearDown() override {
+        size_limit.lift();
+        LogTest::TearDown();
+    }
+    file_size_limit size_limit;
+};
 
 // The other writer: a new run of its own, logging notepad.exe in tabs once it
 // is told to, and saying so just before.
@@ -63,10 +69,10 @@ TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {
         EXPECT_EQ(read(going[0], &signal, 1), 1);
         std::this_thread::sleep_for(OTHER_WRITERS_CHANCE);
         // This tick's lines will not fit.
-        limit_file_size(file_bytes(LOG_FILE_NAME).size() + 1);
+        size_limit.set(file_bytes(LOG_FILE_NAME).size() + 1);
     });
     tick(2);
-    lift_file_size_limit();
+    size_limit.lift();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     close(go[1]);
@@ -76,7 +82,7 @@ TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {
 
     tick(3);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
-              TABLE_HEADER_BYTES + tick_line(1) + OTHER_WRITERS_LINES + tick_line(2) + tick_line(3));
+              TABLE_HEADER_BYTES + tick_line(1) + TAB_HEADER_BYTES + OTHER_WRITERS_LINE + tick_line(2) + tick_line(3));
 }
 
 }  // namespace

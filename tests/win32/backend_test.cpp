@@ -3,6 +3,7 @@
 // made only where nothing has its name.
 #include "platform/system_services.h"
 #include "proclog/process_scan.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -176,8 +176,8 @@ TEST_P(NamedChild, ScanClosesEveryHandleItOpens) {
 // A temporary copy's name that another file already has is passed over,
 // never opened: the earlier file keeps its bytes.
 TEST(NewFile, IsMadeWhereNothingHasTheNameAndRefusedWhereSomethingHas) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kelda-new-" + std::to_string(std::random_device{}()) + ".tmp");
+    const scratch_folder folder{"new-file"};
+    const std::filesystem::path path = folder.path() / "kelda.prom.tmp";
     std::FILE* file = create_new_file(path.string().c_str());
     ASSERT_NE(file, nullptr);
     EXPECT_GE(std::fputs("first", file), 0);
@@ -190,7 +190,6 @@ TEST(NewFile, IsMadeWhereNothingHasTheNameAndRefusedWhereSomethingHas) {
     if (again != nullptr)
         std::fclose(again);
     EXPECT_EQ(std::filesystem::file_size(path), 5u);
-    std::filesystem::remove(path);
 }
 
 // Letters of the system's code page and beyond it: Windows' "A" calls give
