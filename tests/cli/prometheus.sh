@@ -36,6 +36,11 @@ status=0
 grep -q "^kelda-log: can't write metrics to /sys/kelda.prom: the folder /sys cannot be written: " refused.err ||
   fail "a folder that cannot be written: $(cat refused.err)"
 
+# True once the exporter serves a scrape, or has ended (its port was taken).
+scraped_or_ended() {
+  curl -sf "http://127.0.0.1:$port/metrics" >scrape.txt 2>/dev/null || ! kill -0 "$EXPORTER_PID" 2>/dev/null
+}
+
 # Tries ports at random until the exporter keeps one, since any other user
 # of the machine may hold the one picked.
 EXPORTER_PID=
@@ -45,11 +50,7 @@ for _ in $(seq 20); do
     --collector.textfile --collector.textfile.directory="$WORK/textfile" >exporter.log 2>&1 &
   EXPORTER_PID=$!
   EXTRA_PIDS=$EXPORTER_PID
-  for _ in $(seq 100); do
-    curl -sf "http://127.0.0.1:$port/metrics" >scrape.txt 2>/dev/null && break 2
-    kill -0 "$EXPORTER_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_until scraped_or_ended && [ -s scrape.txt ] && break
   kill "$EXPORTER_PID" 2>/dev/null || true
   wait "$EXPORTER_PID" 2>/dev/null || true
   EXPORTER_PID=
