@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,16 +23,11 @@ inline void set_calc_process_table() {
                         {41, "Calc.EXE", 3 * ONE_MB, FAIL_NOTHING}});
 }
 
-inline std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
+// Defined once, in log_fixture.cpp: a regular expression takes a sanitizer
+// build some ten seconds of compiling in every file that uses one.
+std::string file_bytes(const std::filesystem::path& path);
 // Every time stamp as "<time>".
-inline std::string without_times(const std::string& bytes) {
-    static const std::regex TIMESTAMP(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-    return std::regex_replace(bytes, TIMESTAMP, "<time>");
-}
+std::string without_times(const std::string& bytes);
 
 // The table line of tick `k` (see LogTest::tick), with its time stamp as
 // "<time>".
