@@ -3,7 +3,8 @@
 #include "app/app.h"
 #include "graph/load_history.h"
 #include "graph/scale.h"
-#include "platform/system_services.h"
+#include "platform/error_box.h"
+#include "platform/memory_load.h"
 #include "proclog/log_file.h"
 
 #include <FL/Fl.H>
@@ -100,12 +101,15 @@ static log_file process_log{LOG_FILE_NAME};
 static std::vector<process_record> tick_records;
 
 // The name and the format are read at every tick; the logging switch makes
-// them read-only while it is on. True when the tick showed the error box.
+// them read-only while it is on. True when the tick showed the error box:
+// not when another writer had its turn, which says nothing of the file, and
+// whose lines come with the next tick.
 static bool log_matching_processes() {
     if (!log_switch->value())
         return false;
-    if (write_log(process_log, process_name_input->value(), tab_switch->value() != 0, tick_records) ==
-        log_write_result::written)
+    const log_format format = tab_switch->value() ? log_format::tab_separated : log_format::table;
+    const log_write_result result = write_log(process_log, process_name_input->value(), format, tick_records);
+    if (result == log_write_result::written || result == log_write_result::busy)
         return false;
     error_box(LOG_ERROR_TEXT, monitor_window);
     return true;

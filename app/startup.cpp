@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "graph/load_history.h"
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
+#include "platform/win32_api.h"
+#include "platform/window_icon.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>

@@ -2,7 +2,7 @@
 // alone, the whole scan with a name that matches nothing, and the plain loop
 // over /proc that is the limit for both.
 #include "limit_scan.h"
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
 #include "proclog/process_scan.h"
 #include "sleeping_children.h"
 

@@ -8,7 +8,7 @@
 // kelda_scan_compare --count ours|limit NAME   (run by itself under callgrind)
 #include "limit_scan.h"
 #include "outside_tools.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "proclog/process_scan.h"
 #include "sleeping_children.h"
 
@@ -51,7 +51,7 @@ double thread_cpu_ms() {
 // What a tick of the window program makes: the records and their lines.
 static void scan_and_form_lines(const char* name, std::vector<process_record>& records, std::string& log_text) {
     scan_processes(name, records);
-    append_log_lines(log_text, records, false);
+    append_log_lines(log_text, records, log_format::table);
 }
 
 void scan_ours() {

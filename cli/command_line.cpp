@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
-#include "cli/quantity.h"
+#include "cli/text/quantity.h"
+#include "platform/file_names.h"
 #include "proclog/log_file.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <utility>
 
 const char USAGE_TEXT[] =
     "usage: kelda-log record NAME [NAME...] [-i SECONDS] [--tab] [-n COUNT] [-o FILE] [--prometheus FILE.prom]\n"
@@ -36,6 +38,8 @@ static const char LOG_EXTENSION[] = ".log";
 static const char SVG_EXTENSION[] = ".svg";
 static const char HELP_WORD[] = "--help";
 static const char SHORT_HELP_WORD[] = "-h";
+// As every program on Windows takes it.
+static const char WINDOWS_HELP_WORD[] = "/?";
 static const char VERSION_WORD[] = "--version";
 
 // A leading '-' hands every argument that is not an option back in its place
@@ -153,6 +157,18 @@ static bool read_arguments(int argc, const char* const* argv, const char* option
     return true;
 }
 
+// A file to write cannot be nameless, nor a device, which Windows keeps under
+// the names NUL, CON and the like in every folder: what is written there is
+// never kept.
+static bool take_output_path(const read_argument& argument, std::string& path, std::string& error) {
+    path = argument.value;
+    if (path.empty())
+        error = argument.written + " needs a file name";
+    else if (names_a_device(path))
+        error = argument.written + " names a device, not a file: \"" + path + "\"";
+    return error.empty();
+}
+
 // A name given twice is looked for once.
 static void add_name(std::vector<std::string>& names, const char* name) {
     for (const std::string& known : names)
@@ -161,10 +177,10 @@ static void add_name(std::vector<std::string>& names, const char* name) {
     names.push_back(name);
 }
 
-static bool take_record_argument(const read_argument& argument, command_line& parsed, std::string& error) {
+static bool take_record_argument(const read_argument& argument, record_options& parsed, std::string& error) {
     switch (argument.code) {
     case ARGUMENT_IN_PLACE: add_name(parsed.process_names, argument.value); return true;
-    case TAB_OPTION: parsed.tab_separated = true; return true;
+    case TAB_OPTION: parsed.format = log_format::tab_separated; return true;
     case 'i': {
         long seconds = 0;
         if (!read_count(argument.value, SHORTEST_INTERVAL_SECONDS, LONGEST_INTERVAL_SECONDS, seconds)) {
@@ -182,15 +198,10 @@ static bool take_record_argument(const read_argument& argument, command_line& pa
         }
         return true;
     }
-    // -o and --prometheus name a file, which cannot be nameless.
-    std::string& path = argument.code == 'o' ? parsed.log_path : parsed.prometheus_path;
-    path = argument.value;
-    if (path.empty())
-        error = argument.written + " needs a file name";
-    return !path.empty();
+    return take_output_path(argument, argument.code == 'o' ? parsed.log_path : parsed.prometheus_path, error);
 }
 
-static bool parse_record(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+static bool parse_record(int argc, const char* const* argv, record_options& parsed, std::string& error) {
     if (!read_arguments(argc, argv, RECORD_OPTIONS, RECORD_LONG_OPTIONS, error,
                         [&](const read_argument& argument) { return take_record_argument(argument, parsed, error); }))
         return false;
@@ -204,18 +215,14 @@ static bool parse_record(int argc, const char* const* argv, command_line& parsed
     return true;
 }
 
-static bool take_plot_argument(const read_argument& argument, command_line& parsed, bool& log_named,
+static bool take_plot_argument(const read_argument& argument, plot_options& parsed, bool& log_named,
                                std::string& error) {
     if (argument.code == TOTAL_OPTION) {
         parsed.totals = true;
         return true;
     }
-    if (argument.code == 'o') {
-        parsed.svg_path = argument.value;
-        if (parsed.svg_path.empty())
-            error = argument.written + " needs a file name";
-        return !parsed.svg_path.empty();
-    }
+    if (argument.code == 'o')
+        return take_output_path(argument, parsed.svg_path, error);
     if (argument.value[0] == '\0') {
         error = "the log file's name is empty";
         return false;
@@ -229,7 +236,8 @@ static bool take_plot_argument(const read_argument& argument, command_line& pars
     return true;
 }
 
-static bool parse_plot(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+static bool parse_plot(int argc, const char* const* argv, plot_options& parsed, std::string& error) {
+    parsed.log_path = LOG_FILE_NAME;
     bool log_named = false;
     if (!read_arguments(argc, argv, PLOT_OPTIONS, PLOT_LONG_OPTIONS, error, [&](const read_argument& argument) {
             return take_plot_argument(argument, parsed, log_named, error);
@@ -240,21 +248,21 @@ static bool parse_plot(int argc, const char* const* argv, command_line& parsed, 
     return true;
 }
 
-static bool take_report_option(const read_argument& argument, command_line& parsed, std::string& error) {
+static bool take_report_option(const read_argument& argument, report_options& parsed, std::string& error) {
     if (argument.code == TSV_OPTION) {
-        parsed.tsv = true;
+        parsed.tab_separated = true;
         return true;
     }
     const std::string value = argument.value;
     switch (argument.code) {
     case WARM_UP_OPTION:
         if (!read_duration(value, parsed.warm_up_seconds))
-            error = "the warm-up must be a duration such as 90s, 5min or 1h, not \"" + value + "\"";
+            error = "the warm-up must be a duration such as 90s, 5min or 1h, at most 100 years, not \"" + value + "\"";
         return error.empty();
     case FAIL_OVER_OPTION: {
         double kilobytes = 0;
         if (!read_size(value, kilobytes)) {
-            error = argument.written + " needs a size such as 500MB or 2GB, not \"" + value + "\"";
+            error = argument.written + " needs a size such as 500MB or 2GB, less than 2^64 KB, not \"" + value + "\"";
             return false;
         }
         parsed.fail_over_kilobytes = static_cast<uint64_t>(kilobytes);
@@ -263,14 +271,14 @@ static bool take_report_option(const read_argument& argument, command_line& pars
     }
     double kilobytes_per_hour = 0;
     if (!read_rate(value, kilobytes_per_hour)) {
-        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, not \"" + value + "\"";
+        error = argument.written + " needs a rate such as 50MB/h or 1GB/d, less than 2^64 KB/h, not \"" + value + "\"";
         return false;
     }
     parsed.fail_growth_kilobytes_per_hour = kilobytes_per_hour;
     return true;
 }
 
-static bool parse_report(int argc, const char* const* argv, command_line& parsed, std::string& error) {
+static bool parse_report(int argc, const char* const* argv, report_options& parsed, std::string& error) {
     if (!read_arguments(argc, argv, REPORT_OPTIONS, REPORT_LONG_OPTIONS, error, [&](const read_argument& argument) {
             if (argument.code != ARGUMENT_IN_PLACE)
                 return take_report_option(argument, parsed, error);
@@ -288,41 +296,45 @@ static bool parse_report(int argc, const char* const* argv, command_line& parsed
 }
 
 // --help and --version stand alone.
-static bool parse_alone(int argc, const char* word, command_kind kind, command_line& parsed, std::string& error) {
-    parsed.command = kind;
+static bool parse_alone(int argc, const char* word, std::string& error) {
     if (argc > 2)
         error = std::string(word) + " takes nothing after it";
     return argc == 2;
 }
 
+// Each command reads its own options, with the command word in the place of
+// the program's name.
+template <typename Options>
+static bool parse_command(int argc, const char* const* argv, command_line& parsed, std::string& error,
+                          bool (*parse)(int, const char* const*, Options&, std::string&)) {
+    Options options;
+    if (!parse(argc - 1, argv + 1, options, error))
+        return false;
+    parsed = std::move(options);
+    return true;
+}
+
 bool parse_command_line(int argc, const char* const* argv, command_line& parsed, std::string& error) {
-    parsed = command_line{};
-    parsed.log_path = LOG_FILE_NAME;
+    parsed = help_request{};
     error.clear();
     if (argc < 2) {
         error = "no command";
         return false;
     }
     const char* command = argv[1];
-    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0)
-        return parse_alone(argc, HELP_WORD, command_kind::help, parsed, error);
-    if (std::strcmp(command, VERSION_WORD) == 0)
-        return parse_alone(argc, VERSION_WORD, command_kind::version, parsed, error);
-    // Each command reads its own options, with the command word in the place
-    // of the program's name.
-    if (std::strcmp(command, "record") == 0) {
-        parsed.command = command_kind::record;
-        parsed.log_path.clear();
-        return parse_record(argc - 1, argv + 1, parsed, error);
+    if (std::strcmp(command, HELP_WORD) == 0 || std::strcmp(command, SHORT_HELP_WORD) == 0 ||
+        std::strcmp(command, WINDOWS_HELP_WORD) == 0)
+        return parse_alone(argc, command, error);
+    if (std::strcmp(command, VERSION_WORD) == 0) {
+        parsed = version_request{};
+        return parse_alone(argc, VERSION_WORD, error);
     }
-    if (std::strcmp(command, "report") == 0) {
-        parsed.command = command_kind::report;
-        return parse_report(argc - 1, argv + 1, parsed, error);
-    }
-    if (std::strcmp(command, "plot") == 0) {
-        parsed.command = command_kind::plot;
-        return parse_plot(argc - 1, argv + 1, parsed, error);
-    }
+    if (std::strcmp(command, "record") == 0)
+        return parse_command(argc, argv, parsed, error, parse_record);
+    if (std::strcmp(command, "report") == 0)
+        return parse_command(argc, argv, parsed, error, parse_report);
+    if (std::strcmp(command, "plot") == 0)
+        return parse_command(argc, argv, parsed, error, parse_plot);
     error = "unknown command \"" + std::string(command) + "\"";
     return false;
 }

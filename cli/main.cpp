@@ -1,31 +1,41 @@
 #include "cli/command_line.h"
-#include "cli/plot.h"
-#include "cli/record.h"
-#include "cli/report.h"
-#include "platform/system_services.h"
+#include "cli/text/diagnostic.h"
+#include "platform/console_text.h"
+#include "platform/utf8_names.h"
 
 #include "kelda_version.h"
 
-#include <cstdio>
 #include <string>
+#include <vector>
+
+static exit_status run_command(const command_line& command) {
+    if (const record_options* record = std::get_if<record_options>(&command))
+        return run_record(*record);
+    if (const plot_options* plot = std::get_if<plot_options>(&command))
+        return run_plot(*plot);
+    if (const report_options* report = std::get_if<report_options>(&command))
+        return run_report(*report);
+    if (std::holds_alternative<version_request>(command))
+        write_text(stdout, "kelda-log " KELDA_RELEASE_VERSION "\n");
+    else
+        write_text(stdout, USAGE_TEXT);
+    return exit_status::ok;
+}
 
 int main(int argc, char** argv) {
-    command_line options;
+    // Names are compared with the scan's, and files opened by their names,
+    // in UTF-8 on every system.
+    const std::vector<std::string> arguments = arguments_in_utf8(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+    command_line command;
     std::string error;
-    if (!parse_command_line(argc, argv, options, error)) {
-        std::fprintf(stderr, "kelda-log: %s\n%s", error.c_str(), USAGE_TEXT);
-        return USAGE_STATUS;
+    if (!parse_command_line(static_cast<int>(arguments.size()), pointers.data(), command, error)) {
+        print_diagnostic("%s", error.c_str());
+        write_text(stderr, USAGE_TEXT);
+        return static_cast<int>(exit_status::usage);
     }
-    // Compared with the scan's names, which are UTF-8 on every system.
-    for (std::string& name : options.process_names)
-        name = argument_in_utf8(name.c_str());
-    switch (options.command) {
-    case command_kind::record: return run_record(options);
-    case command_kind::plot: return run_plot(options);
-    case command_kind::report: return run_report(options);
-    case command_kind::version: std::puts("kelda-log " KELDA_RELEASE_VERSION); return 0;
-    case command_kind::help: break;
-    }
-    std::fputs(USAGE_TEXT, stdout);
-    return 0;
+    return static_cast<int>(run_command(command));
 }

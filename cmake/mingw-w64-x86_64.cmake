@@ -16,7 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# FLTK 1.3's headers test WIN32, which g++ leaves undefined in strict C++17.
+# FLTK 1.3's headers test WIN32, which g++ leaves undefined in strict C++.
 set(CMAKE_C_FLAGS_INIT "-DWIN32")
 set(CMAKE_CXX_FLAGS_INIT "-DWIN32")
 # Self-contained programs: the C and C++ runtimes and winpthread linked in,

@@ -1,6 +1,7 @@
 // Kept apart from the memory query: a backend's message box may need the
 // toolkit, and a program without windows must not pull it in.
-#include "platform/system_services.h"
+#include "platform/error_box.h"
+#include "platform/win32_api.h"
 
 static const char ERROR_BOX_CAPTION[] = "Orvane";
 

@@ -1,27 +1,19 @@
 #include "proclog/log_file.h"
 
-#include "platform/system_services.h"
-#include "proclog/log_line.h"
+#include "platform/files.h"
 #include "proclog/process_scan.h"
-
-#include "kelda_version.h"
 
 #include <cstdio>
 #include <utility>
 
 const char LOG_FILE_NAME[] = "kelda.log";
 const char LOG_ERROR_TEXT[] = "ERROR! Can't write to log file.";
-const char TABLE_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  - Log File\r\n"
-                            "time                 process name              process id  memory size (kb)\r\n"
-                            "-------------------  ------------------------  ----------  ----------------\r\n";
-const char TAB_HEADER[] = "KELDA " KELDA_SHOWN_VERSION "  log File\r\n"
-                          "time\tprocess name\tprocess id\tmemory size (KB)\r\n";
 
-static void keep_unwritten(log_file& log, bool tab_separated, std::string lines) {
+static void keep_unwritten(log_file& log, log_format format, std::string lines) {
     if (lines.empty())
         return;
     log.unwritten_bytes += lines.size();
-    log.unwritten.push_back(unwritten_tick{tab_separated, std::move(lines)});
+    log.unwritten.push_back(unwritten_tick{format, std::move(lines)});
     while (log.unwritten_bytes > UNWRITTEN_LINES_LIMIT && log.unwritten.size() > 1) {
         log.unwritten_bytes -= log.unwritten.front().lines.size();
         log.unwritten.pop_front();
@@ -60,28 +52,41 @@ static void forget_lines_in_file(log_file& log, size_t bytes_in) {
 // be glued onto a piece of this one: a write that did not get in whole is
 // taken back, and its lines wait for the next tick. Should the cut be
 // refused, what got in stays, and the next tick ends the piece it ends in.
-// `lines_start` is where the lines begin in what was written, after the end
-// of an earlier piece and the header, when one was due.
-static void take_back(log_file& log, const appending_file& file, size_t bytes_in, bool header_due, size_t lines_start) {
+// A write that stopped right after a CR counts the LF due there as in: the
+// next write begins with it, so the line or header it ends stands in the file
+// once. `lines_start` is where the lines begin in `text`, after the end of an
+// earlier piece and the header, when one was due.
+static void take_back(log_file& log, const appending_file& file, const std::string& text, size_t bytes_in,
+                      bool header_due, size_t lines_start) {
     if (truncate_open_file(file.file, file.size))
         return;
+    if (bytes_in < text.size() && text[bytes_in] == '\n')
+        ++bytes_in;
     if (header_due && bytes_in >= lines_start)
         log.header_pending = false;
     forget_lines_in_file(log, bytes_in > lines_start ? bytes_in - lines_start : 0);
 }
 
-log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_separated,
+static log_write_result not_written(open_result opened) {
+    switch (opened) {
+    case open_result::busy: return log_write_result::busy;
+    case open_result::planted_link: return log_write_result::planted_link;
+    default: return log_write_result::not_opened;
+    }
+}
+
+log_write_result write_log(log_file& log, const typed_names& wanted, log_format format,
                            std::vector<process_record>& records) {
     records.clear();
     appending_file file{};
-    const bool opened = open_locked_to_append(log.path.c_str(), LOG_LOCK_WAIT_SECONDS, file);
+    const open_result opened = open_locked_to_append(log.path.c_str(), log.turn_wait_seconds, file);
     // Also when the file cannot take them: the lines wait for one that can.
     scan_processes(wanted, records);
     std::string lines;
-    append_log_lines(lines, records, tab_separated);
-    keep_unwritten(log, tab_separated, std::move(lines));
-    if (!opened)
-        return log_write_result::not_opened;
+    append_log_lines(lines, records, format);
+    keep_unwritten(log, format, std::move(lines));
+    if (opened != open_result::opened)
+        return not_written(opened);
     // Unbuffered: a write that fails leaves nothing in the stream for the
     // close to put into the file behind our back, after the file has been
     // cut back.
@@ -92,10 +97,10 @@ log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_se
     // created, and lines without titles could not be read. The header is that
     // of the oldest lines, which it stands above.
     const bool header_due = log.header_pending || file.size == 0;
-    const bool header_tab_separated = log.unwritten.empty() ? tab_separated : log.unwritten.front().tab_separated;
+    const log_format header_format = log.unwritten.empty() ? format : log.unwritten.front().format;
     std::string text = end_of_piece(file.last_byte);
     if (header_due)
-        text += header_tab_separated ? TAB_HEADER : TABLE_HEADER;
+        text += log_header(header_format);
     const size_t lines_start = text.size();
     for (const unwritten_tick& tick : log.unwritten)
         text += tick.lines;
@@ -106,8 +111,8 @@ log_write_result write_log(log_file& log, const typed_names& wanted, bool tab_se
         log.unwritten.clear();
         log.unwritten_bytes = 0;
     } else {
-        take_back(log, file, bytes_in, header_due, lines_start);
+        take_back(log, file, text, bytes_in, header_due, lines_start);
     }
-    const bool closed = unlock_and_close(file.file);
+    const bool closed = unlock_and_close(file);
     return written && closed ? log_write_result::written : log_write_result::not_taken;
 }

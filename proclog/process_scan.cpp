@@ -1,6 +1,7 @@
 #include "proclog/process_scan.h"
 
-#include "platform/system_services.h"
+#include "platform/utf8_names.h"
+#include "platform/win32_api.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,5 +1,10 @@
 #include "platform/fake/fake_system.h"
 
+#include "platform/error_box.h"
+#include "platform/stop_requests.h"
+#include "platform/utf8_names.h"
+#include "platform/window_icon.h"
+
 #include <chrono>
 #include <cstring>
 #include <deque>

@@ -2,7 +2,7 @@
 // memory loads, and a record of what the program asked and showed.
 #pragma once
 
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
 
 #include <functional>
 #include <string>

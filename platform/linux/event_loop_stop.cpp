@@ -3,8 +3,9 @@
 // program stops between events, and a tick, which runs on the same thread
 // from its start to its end, is never cut off. Caught rather than left to end
 // the program, a signal does not cut a write in progress short either.
+#include "platform/files.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
 
 #include <FL/Fl.H>
 

@@ -1,4 +1,5 @@
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
+#include "platform/window_icon.h"
 #include "resources/kelda_icon.xpm"
 
 #include <FL/Fl_Pixmap.H>

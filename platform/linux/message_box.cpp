@@ -1,5 +1,6 @@
 // The program's one message box, as an FLTK alert.
-#include "platform/system_services.h"
+#include "platform/error_box.h"
+#include "platform/win32_api.h"
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Widget.H>

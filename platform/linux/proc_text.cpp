@@ -49,7 +49,7 @@ static bool meminfo_value(const char* text, const char* key, uint64_t* kb) {
         if (strncmp(line, key, key_length) == 0) {
             const char* value = line + key_length;
             skip_blanks(&value);
-            return read_decimal(&value, UINT64_MAX / BYTES_PER_KB, kb);
+            return read_decimal(&value, UINT64_MAX / BYTES_PER_KILOBYTE, kb);
         }
         const char* end = strchr(line, '\n');
         if (!end)

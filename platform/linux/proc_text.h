@@ -2,13 +2,11 @@
 // one read and allocates nothing.
 #pragma once
 
-#include "platform/system_services.h"
+#include "platform/size_units.h"
+#include "platform/win32_api.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// /proc counts memory in kB of 1024 bytes.
-constexpr uint64_t BYTES_PER_KB = 1024;
 
 // MemTotal and MemAvailable of a meminfo text, in kB. False when either is
 // missing or malformed, MemTotal is 0, or a value in bytes would not fit in

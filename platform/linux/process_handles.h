@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/linux/proc_text.h"
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
 
 #include <limits.h>
 #include <string.h>

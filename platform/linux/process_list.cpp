@@ -2,6 +2,7 @@
 // threads live under each process's task folder).
 #include "platform/linux/proc_root.h"
 #include "platform/linux/proc_text.h"
+#include "platform/win32_api.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "platform/linux/proc_root.h"
 #include "platform/linux/proc_text.h"
 #include "platform/linux/process_handles.h"
+#include "platform/win32_api.h"
 
 #include <cstdint>
 #include <fcntl.h>

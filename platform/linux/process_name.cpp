@@ -3,6 +3,8 @@
 #include "platform/linux/proc_root.h"
 #include "platform/linux/proc_text.h"
 #include "platform/linux/process_handles.h"
+#include "platform/utf8_names.h"
+#include "platform/win32_api.h"
 
 #include <cerrno>
 #include <cstring>
@@ -149,6 +151,6 @@ DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD si
     return GetModuleBaseNameA(process, module, name, size);
 }
 
-std::string argument_in_utf8(const char* argument) {
-    return argument;
+std::vector<std::string> arguments_in_utf8(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
 }

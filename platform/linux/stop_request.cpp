@@ -1,8 +1,9 @@
 // SIGINT, SIGTERM and SIGHUP are blocked and taken with sigtimedwait between
 // ticks: one that arrives during a tick stays pending until then, and no
 // handler races with the sleep.
+#include "platform/files.h"
 #include "platform/linux/stop_signals.h"
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
 
 #include <cerrno>
 #include <cmath>

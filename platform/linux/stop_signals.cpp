@@ -1,7 +1,6 @@
 #include "platform/linux/stop_signals.h"
 
 static const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-static const int REFUSED_WRITE_SIGNALS[] = {SIGXFSZ, SIGPIPE};
 
 static bool ignored(int signal) {
     struct sigaction action = {};
@@ -26,15 +25,4 @@ void catch_stop_signals(void (*handler)(int)) {
     for (int signal : STOP_SIGNALS)
         if (sigismember(&signals, signal))
             (void)sigaction(signal, &action, nullptr);
-}
-
-static void do_nothing(int) {}
-
-void survive_refused_writes() {
-    struct sigaction action = {};
-    action.sa_handler = do_nothing;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : REFUSED_WRITE_SIGNALS)
-        (void)sigaction(signal, &action, nullptr);
 }

@@ -1,6 +1,5 @@
-// The signals that ask a program to stop, and those that a refused write
-// raises: shared by the recorder's wait between ticks and the window
-// program's event loop.
+// The signals that ask a program to stop: shared by the recorder's wait
+// between ticks and the window program's event loop.
 #pragma once
 
 #include <csignal>
@@ -14,8 +13,3 @@ sigset_t stop_signals();
 // Has `handler` called for each of stop_signals(), with the others held
 // meanwhile; system calls that it interrupts go on.
 void catch_stop_signals(void (*handler)(int));
-// A write past the file-size limit, or into a pipe whose reader has gone,
-// then fails with EFBIG or EPIPE like any refused write instead of ending the
-// program. A handler that does nothing rather than an ignored signal, so that
-// a program started from this one gets the usual behaviour back.
-void survive_refused_writes();

@@ -3,7 +3,8 @@
 // WM_ENDSESSION, after which the system may end the process at any moment.
 // The program stops then, between events; a tick runs on the same thread
 // from its start to its end, so none is cut off.
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
+#include "platform/win32_api.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>

@@ -1,6 +1,6 @@
 // The window icon on Windows: the system's own icon handle, loaded from the
 // executable's resources, handed to the toolkit as it is.
-#include "platform/system_services.h"
+#include "platform/window_icon.h"
 
 #include <FL/Fl_Window.H>
 

@@ -2,7 +2,7 @@
 // the toolkit window it reports for. A box without one is centred on the
 // screen, can end up behind the window, and leaves that window taking clicks
 // that the user cannot see take effect.
-#include "platform/system_services.h"
+#include "platform/error_box.h"
 
 #include <FL/Fl_Window.H>
 #include <FL/x.H>

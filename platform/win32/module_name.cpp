@@ -1,8 +1,12 @@
-// Names in UTF-8: a program file's, and one given on the command line.
-// Windows names files in UTF-16; its "A" calls and a console program's
-// arguments come in the code page of the system's locale, which cannot spell
-// most names and does not match the UTF-8 that the name field gives.
-#include "platform/system_services.h"
+// Names in UTF-8: a program file's, and the command line's. Windows names
+// files in UTF-16; its "A" calls and a console program's arguments come in
+// the code page of the system's locale, which cannot spell most names and
+// does not match the UTF-8 that the name field gives.
+#include "platform/utf8_names.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32_api.h"
+
+#include <shellapi.h>
 
 DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD size) {
     // A size of one leaves no room for a character, and asks the conversion
@@ -26,15 +30,16 @@ DWORD module_base_name_utf8(HANDLE process, HMODULE module, char* name, DWORD si
     return 0;
 }
 
-std::string argument_in_utf8(const char* argument) {
-    const int wide_length = MultiByteToWideChar(CP_ACP, 0, argument, -1, nullptr, 0);
-    if (wide_length <= 1)
-        return std::string();
-    std::wstring wide(wide_length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, argument, -1, &wide[0], wide_length);
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(length - 1);  // without the terminator, which the string keeps itself
-    return utf8;
+std::vector<std::string> arguments_in_utf8(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    // Only when memory has run out: the arguments as the runtime read them,
+    // which are the same for ASCII.
+    if (wide == nullptr)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int k = 0; k < count; ++k)
+        arguments.push_back(utf8_from_wide(wide[k]));
+    LocalFree(wide);
+    return arguments;
 }

@@ -4,7 +4,9 @@
 // the file at every scrape), and wine refuses while it is open at all. Such
 // a hold lasts one read, so the move is tried again for a while before it is
 // given up.
-#include "platform/system_services.h"
+#include "platform/files.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32_api.h"
 
 #include <cerrno>
 
@@ -23,8 +25,10 @@ static int error_number(DWORD error) {
 }
 
 bool move_into_place(const char* temporary, const char* path) {
+    const std::wstring wide_temporary = wide_from_utf8(temporary);
+    const std::wstring wide_path = wide_from_utf8(path);
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExW(wide_temporary.c_str(), wide_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         const DWORD error = GetLastError();
         const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;

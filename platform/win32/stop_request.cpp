@@ -2,7 +2,8 @@
 // down reach a console program as calls to its handler, made on a thread of
 // their own. The handler only sets an event; the main thread waits on it
 // between ticks, so the tick in progress always finishes.
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
+#include "platform/win32_api.h"
 
 #include <cmath>
 

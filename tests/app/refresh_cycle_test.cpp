@@ -2,6 +2,7 @@
 #include "graph/load_history.h"
 #include "graph/scale.h"
 #include "platform/fake/fake_system.h"
+#include "platform/files.h"
 #include "proclog/log_file.h"
 #include "tests/app/program_test.h"
 #include "tests/support/scratch_folder.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +159,33 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     EXPECT_EQ(fake_load_queries(), samples + 1);
     EXPECT_EQ(fake_message_boxes().size(), boxes + 1);
     EXPECT_TRUE(Fl::has_timeout(refresh_tick));
+}
+
+// Another writer of the log (a recorder) has its turn as the tick comes: the
+// tick neither waits for it nor shows the box, and its lines come with the
+// next tick's.
+TEST_F(RefreshCycle, AnotherWritersTurnNeitherHoldsTheTickNorShowsTheBox) {
+    InTemporaryFolder folder;
+    fake_set_loads({50});
+    fake_set_processes({{300, "notepad.exe", 1024 * 1024, FAIL_NOTHING}});
+    log_under_name("notepad.exe");
+    appending_file other_writer{};
+    ASSERT_EQ(open_locked_to_append(LOG_FILE_NAME, 0.0, other_writer), open_result::opened);
+    refresh_tick(nullptr);
+    EXPECT_TRUE(fake_message_boxes().empty());
+    EXPECT_EQ(log_scans(), 1);
+
+    EXPECT_TRUE(unlock_and_close(other_writer));
+    refresh_tick(nullptr);
+    EXPECT_TRUE(fake_message_boxes().empty());
+    std::ifstream log(LOG_FILE_NAME, std::ios::binary);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(log, line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u) << "the header and both ticks' lines";
+    EXPECT_NE(lines[3].find("notepad.exe"), std::string::npos);
+    EXPECT_NE(lines[4].find("notepad.exe"), std::string::npos);
 }
 
 TEST_F(RefreshCycle, LoggingOffTouchesNothing) {

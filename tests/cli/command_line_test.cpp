@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -33,53 +35,69 @@ void PrintTo(const good_case& c, std::ostream* out) {
     *out << c.title;
 }
 
-command_line record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
-    command_line expected;
-    expected.command = command_kind::record;
+record_options record(const char* name, int interval, bool tab, long count, const char* log, const char* prom) {
+    record_options expected;
     expected.process_names = {name};
     expected.interval_seconds = interval;
-    expected.tab_separated = tab;
+    expected.format = tab ? log_format::tab_separated : log_format::table;
     expected.tick_count = count;
     expected.log_path = log;
     expected.prometheus_path = prom;
     return expected;
 }
 
-command_line record_names(std::vector<std::string> names, const char* log, const char* prom) {
-    command_line expected = record("", 20, false, 0, log, prom);
+record_options record_names(std::vector<std::string> names, const char* log, const char* prom) {
+    record_options expected = record("", 20, false, 0, log, prom);
     expected.process_names = std::move(names);
     return expected;
 }
 
-command_line plot(const char* log, const char* svg, bool totals = false) {
-    command_line expected;
-    expected.command = command_kind::plot;
+plot_options plot(const char* log, const char* svg, bool totals = false) {
+    plot_options expected;
     expected.log_path = log;
     expected.svg_path = svg;
     expected.totals = totals;
     return expected;
 }
 
-command_line report(std::vector<std::string> logs, long long warm_up = DEFAULT_WARM_UP_SECONDS, bool tsv = false,
-                    std::optional<uint64_t> fail_over = std::nullopt,
-                    std::optional<double> fail_growth = std::nullopt) {
-    command_line expected;
-    expected.command = command_kind::report;
-    expected.log_path = "kelda.log";
+report_options report(std::vector<std::string> logs, long long warm_up = DEFAULT_WARM_UP_SECONDS,
+                      bool tab_separated = false, std::optional<uint64_t> fail_over = std::nullopt,
+                      std::optional<double> fail_growth = std::nullopt) {
+    report_options expected;
     expected.log_paths = std::move(logs);
     expected.warm_up_seconds = warm_up;
-    expected.tsv = tsv;
+    expected.tab_separated = tab_separated;
     expected.fail_over_kilobytes = fail_over;
     expected.fail_growth_kilobytes_per_hour = fail_growth;
     return expected;
 }
 
-command_line alone(command_kind kind) {
-    command_line expected;
-    expected.command = kind;
-    expected.log_path = "kelda.log";
-    return expected;
+void expect_same(const record_options& parsed, const record_options& expected) {
+    EXPECT_EQ(parsed.process_names, expected.process_names);
+    EXPECT_EQ(parsed.interval_seconds, expected.interval_seconds);
+    EXPECT_EQ(parsed.format, expected.format);
+    EXPECT_EQ(parsed.tick_count, expected.tick_count);
+    EXPECT_EQ(parsed.log_path, expected.log_path);
+    EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);
 }
+
+void expect_same(const plot_options& parsed, const plot_options& expected) {
+    EXPECT_EQ(parsed.log_path, expected.log_path);
+    EXPECT_EQ(parsed.svg_path, expected.svg_path);
+    EXPECT_EQ(parsed.totals, expected.totals);
+}
+
+void expect_same(const report_options& parsed, const report_options& expected) {
+    EXPECT_EQ(parsed.log_paths, expected.log_paths);
+    EXPECT_EQ(parsed.warm_up_seconds, expected.warm_up_seconds);
+    EXPECT_EQ(parsed.tab_separated, expected.tab_separated);
+    EXPECT_EQ(parsed.fail_over_kilobytes, expected.fail_over_kilobytes);
+    EXPECT_EQ(parsed.fail_growth_kilobytes_per_hour, expected.fail_growth_kilobytes_per_hour);
+}
+
+// The help and the version requests hold nothing but which they are.
+void expect_same(help_request, help_request) {}
+void expect_same(version_request, version_request) {}
 
 class GoodArguments : public testing::TestWithParam<good_case> {};
 
@@ -89,20 +107,12 @@ TEST_P(GoodArguments, AreReadIntoTheCommand) {
     std::string error;
     ASSERT_TRUE(parse_command_line(argument_count(argv), argv.data(), parsed, error)) << error;
     const command_line& expected = GetParam().expected;
-    EXPECT_EQ(parsed.command, expected.command);
-    EXPECT_EQ(parsed.process_names, expected.process_names);
-    EXPECT_EQ(parsed.interval_seconds, expected.interval_seconds);
-    EXPECT_EQ(parsed.tab_separated, expected.tab_separated);
-    EXPECT_EQ(parsed.tick_count, expected.tick_count);
-    EXPECT_EQ(parsed.log_path, expected.log_path);
-    EXPECT_EQ(parsed.prometheus_path, expected.prometheus_path);
-    EXPECT_EQ(parsed.svg_path, expected.svg_path);
-    EXPECT_EQ(parsed.totals, expected.totals);
-    EXPECT_EQ(parsed.log_paths, expected.log_paths);
-    EXPECT_EQ(parsed.warm_up_seconds, expected.warm_up_seconds);
-    EXPECT_EQ(parsed.tsv, expected.tsv);
-    EXPECT_EQ(parsed.fail_over_kilobytes, expected.fail_over_kilobytes);
-    EXPECT_EQ(parsed.fail_growth_kilobytes_per_hour, expected.fail_growth_kilobytes_per_hour);
+    ASSERT_EQ(parsed.index(), expected.index());
+    std::visit(
+        [&](const auto& expected_options) {
+            expect_same(std::get<std::decay_t<decltype(expected_options)>>(parsed), expected_options);
+        },
+        expected);
     EXPECT_TRUE(error.empty());
 }
 
@@ -127,7 +137,7 @@ const good_case GOOD_CASES[] = {
     {"SeveralNames",
      {"record", "nginx", "-n", "3", "php-fpm"},
      [] {
-         command_line expected = record_names({"nginx", "php-fpm"}, "kelda.log", "");
+         record_options expected = record_names({"nginx", "php-fpm"}, "kelda.log", "");
          expected.tick_count = 3;
          return expected;
      }()},
@@ -150,10 +160,14 @@ const good_case GOOD_CASES[] = {
     {"ReportWithValuesJoined",
      {"report", "x.log", "--warm-up=0", "--fail-growth=1GB/d"},
      report({"x.log"}, 0, false, std::nullopt, 1024 * 1024 / 24.0)},
+    {"ReportLargestLimitsInRange",
+     {"report", "--fail-over", "17179869183TB", "--fail-growth", "17179869183TB/h", "x.log"},
+     report({"x.log"}, DEFAULT_WARM_UP_SECONDS, false, 17179869183ull << 30, 17179869183.0 * (1 << 30))},
     {"ReportOfALogNamedLikeAnOption", {"report", "--", "-x.log"}, report({"-x.log"})},
-    {"LongHelp", {"--help"}, alone(command_kind::help)},
-    {"ShortHelp", {"-h"}, alone(command_kind::help)},
-    {"Version", {"--version"}, alone(command_kind::version)},
+    {"LongHelp", {"--help"}, help_request{}},
+    {"ShortHelp", {"-h"}, help_request{}},
+    {"WindowsHelp", {"/?"}, help_request{}},
+    {"Version", {"--version"}, version_request{}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, GoodArguments, testing::ValuesIn(GOOD_CASES),
@@ -208,11 +222,19 @@ const bad_case BAD_CASES[] = {
     {"PlotOfEmptyName", {"plot", ""}, "the log file's name is empty"},
     {"PlotPictureMissing", {"plot", "-o"}, "-o needs a value"},
     {"HelpWithMore", {"--help", "record"}, "--help takes nothing"},
+    {"WindowsHelpWithMore", {"/?", "report"}, "/? takes nothing"},
     {"VersionWithMore", {"--version", "plot"}, "--version takes nothing"},
     {"ReportWarmUpInAUnitItDoesNotKnow", {"report", "--warm-up", "5y"}, "not \"5y\""},
     {"ReportWarmUpMissing", {"report", "--warm-up"}, "--warm-up needs a value"},
     {"ReportSizeWithoutNumber", {"report", "--fail-over", "MB"}, "--fail-over needs a size such as 500MB"},
     {"ReportRateWithoutTime", {"report", "--fail-growth=50MB"}, "--fail-growth needs a rate such as 50MB/h"},
+    {"ReportSizeOfTwoToTheSixtyFourKilobytes",
+     {"report", "--fail-over", "17179869184TB"},
+     "--fail-over needs a size such as 500MB or 2GB, less than 2^64 KB, not \"17179869184TB\""},
+    {"ReportRateBeyondTwoToTheSixtyFourKilobytesAnHour",
+     {"report", "--fail-growth", "99999999999TB/h"},
+     "less than 2^64 KB/h, not \"99999999999TB/h\""},
+    {"ReportWarmUpBeyondACentury", {"report", "--warm-up", "36601d"}, "at most 100 years, not \"36601d\""},
     {"ReportTsvWithAValue", {"report", "--tsv=yes"}, "--tsv takes no value"},
     {"ReportTakesNoTotal", {"report", "--total"}, "unknown option --total"},
     {"ReportOfEmptyName", {"report", ""}, "a log file's name is empty"},

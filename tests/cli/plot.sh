@@ -4,7 +4,9 @@
 # process with a point a sample, a legend of name and pid, and a title with
 # the time span; what could not be read is reported, and an empty or
 # missing log, or a device that is no log, gives status 1. A log with two
-# runs, a gap and the clock set back draws each stretch apart.
+# runs, a gap and the clock set back draws each stretch apart. A picture
+# that a file-size limit stops is reported with status 1, and its temporary
+# copy is gone.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 
@@ -101,5 +103,13 @@ status=0
 "$KELDA_LOG" plot missing.log 2>err || status=$?
 [ "$status" -eq 1 ] || fail "a missing log: status $status, expected 1"
 grep -q "can't read missing.log: No such file or directory" err || fail "a missing log: $(cat err)"
+
+mkdir limited
+status=0
+prlimit --fsize=1000 "$KELDA_LOG" plot runs.log -o limited/runs.svg 2>err || status=$?
+[ "$status" -eq 1 ] || fail "under a file-size limit: status $status, expected 1: $(cat err)"
+grep -q "^kelda-log: can't write limited/runs.svg: File too large\$" err || fail "under a file-size limit: $(cat err)"
+left=$(ls -A limited)
+[ -z "$left" ] || fail "under a file-size limit, left behind: $left"
 
 echo "kelda-log plot: passed"

@@ -3,10 +3,12 @@
 # ignored (nohup), it keeps recording through one; with nobody reading its
 # error messages any more, it does not die of SIGPIPE; under a file-size
 # limit, a tick that does not fit is taken back and reported, and the program
-# lives; the ticks that a log could not take reach it, in order and with
-# their own times, once it can; and what stands where its metrics' temporary
-# copy once was (a FIFO, a link to another file) neither holds it nor is
-# written through.
+# lives; a run that got nothing into its log ends with status 1, naming it;
+# the ticks that a log could not take reach it, in order and with their own
+# times, once it can; what stands where its metrics' temporary copy once was
+# (a FIFO, a link to another file) neither holds it nor is written through;
+# and, as root, a link that another user planted in a world-writable folder
+# leads neither the log nor the metrics anywhere.
 source "$(dirname "$0")/common.bash"
 cd "$WORK"
 
@@ -69,7 +71,8 @@ set +o pipefail
 "$KELDA_LOG" record "$NAME" -i 1 -n 3 -o "$WORK/missing/x.log" 2>&1 >/dev/null | true
 status=${PIPESTATUS[0]}
 set -o pipefail
-[ "$status" -eq 0 ] || fail "with nobody reading its messages: exit status $status, expected 0"
+# 1: no tick could write the log; SIGPIPE would have made it 141.
+[ "$status" -eq 1 ] || fail "with nobody reading its messages: exit status $status, expected 1"
 
 # A log that leaves less room under the limit than a tick needs.
 "$KELDA_LOG" record "$NAME" -i 1 -n 1 -o limited.log
@@ -77,9 +80,11 @@ cp limited.log before.log
 status=0
 prlimit --fsize=$(($(wc -c <limited.log) + 20)) \
   "$KELDA_LOG" record "$NAME" -i 1 -n 2 -o limited.log 2>limited.err || status=$?
-[ "$status" -eq 0 ] || fail "under a file-size limit: exit status $status, expected 0"
+[ "$status" -eq 1 ] || fail "under a file-size limit: exit status $status, expected 1"
 [ "$(grep -c "^ERROR! Can't write to log file.\$" limited.err)" -eq 2 ] ||
   fail "under a file-size limit: expected two reports: $(cat limited.err)"
+[ "$(tail -n 1 limited.err)" = "kelda-log: nothing was recorded: no tick could write to limited.log" ] ||
+  fail "under a file-size limit: the end does not name the log: $(cat limited.err)"
 cmp -s limited.log before.log || fail "under a file-size limit the log changed: $(tail -c 200 limited.log | od -c | tail)"
 
 # A folder in the log's place for the first ticks, then nothing: the new log
@@ -118,4 +123,27 @@ done
 left=$(cd metrics && echo *)
 [ "$left" = "fifo.prom fifo.prom.tmp link.prom link.prom.tmp" ] || fail "left behind: $left"
 
-echo "kelda-log record faults: passed ($failed ticks kept and written later)"
+planted="skipped (a link of another user needs root)"
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -m 700 private
+  echo "root's own" >private/victim
+  mkdir -m 1777 shared
+  ln -s ../private/victim shared/kelda.log
+  ln -s ../private shared/folder
+  chown -h nobody shared/kelda.log shared/folder
+  refusal="a link on the way was made by another user in a world-writable folder, and is not followed"
+  status=0
+  "$KELDA_LOG" record "$NAME" -i 1 -n 1 -o shared/kelda.log 2>planted.err || status=$?
+  [ "$status" -eq 0 ] || fail "a planted link as the log: exit status $status"
+  grep -qxF "kelda-log: can't write shared/kelda.log: $refusal" planted.err || fail "a planted link: $(cat planted.err)"
+  grep -qx "ERROR! Can't write to log file." planted.err || fail "a planted link: $(cat planted.err)"
+  status=0
+  "$KELDA_LOG" record "$NAME" -i 1 -n 1 --prometheus shared/folder/kelda.prom 2>planted.err || status=$?
+  [ "$status" -eq 1 ] || fail "metrics through a planted link: exit status $status, expected 1"
+  grep -qF "$refusal" planted.err || fail "metrics through a planted link: $(cat planted.err)"
+  [ "$(cat private/victim)" = "root's own" ] || fail "the planted link's target was written: $(cat private/victim)"
+  [ "$(ls private)" = victim ] || fail "made through a planted link: $(ls private)"
+  planted="refused"
+fi
+
+echo "kelda-log record faults: passed ($failed ticks kept and written later; planted links $planted)"

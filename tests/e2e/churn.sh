@@ -99,9 +99,10 @@ strangers=$(sort -u logged | comm -23 - spawned.sorted)
 
 fd_min=$(printf '%s\n' "${fd_counts[@]}" | sort -n | head -n 1)
 fd_max=$(printf '%s\n' "${fd_counts[@]}" | sort -n | tail -n 1)
-# A sample taken in the middle of a tick may see the log file and the file
-# the scan is reading just then; a leak of one a tick would add one a sample.
-[ $((fd_max - fd_min)) -le 2 ] || fail "open descriptors went from $fd_min to $fd_max: ${fd_counts[*]}"
+# A sample taken in the middle of a tick may see the log file, its folder and
+# the writers' lock file, and the file the scan is reading just then; a leak
+# of one a tick would add one a sample.
+[ $((fd_max - fd_min)) -le 4 ] || fail "open descriptors went from $fd_min to $fd_max: ${fd_counts[*]}"
 
 spawned_count=$(wc -l < spawned)
 seconds=$((SECONDS - started))

@@ -4,7 +4,7 @@
 // could break the file's lines or fields.
 // Input: a flag byte (bit 0: tab format), 4 bytes of pid, 8 bytes of working
 // set in bytes, then the name (up to the first zero byte).
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <cstddef>
@@ -42,7 +42,7 @@ static std::vector<std::string> split_tabs(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < HEADER_BYTES)
         return 0;
-    const bool tab_separated = (data[0] & 1) != 0;
+    const log_format format = (data[0] & 1) != 0 ? log_format::tab_separated : log_format::table;
     process_record record = {};
     std::memcpy(&record.pid, data + 1, sizeof record.pid);
     std::memcpy(&record.working_set_bytes, data + 1 + sizeof record.pid, sizeof record.working_set_bytes);
@@ -52,20 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.name[kept] = '\0';
 
     char line[LOG_LINE_SIZE];
-    const size_t length = format_log_line(line, TIMESTAMP, record, tab_separated);
+    const size_t length = format_log_line(line, TIMESTAMP, record, format);
     FUZZ_CHECK(length == std::strlen(line));
     const std::string text(line, length);
     FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
     const std::string body = text.substr(0, text.size() - 2);
     for (char c : body) {
         const bool printable = static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
-        FUZZ_CHECK(printable || (tab_separated && c == '\t'));
+        FUZZ_CHECK(printable || (format == log_format::tab_separated && c == '\t'));
     }
 
     const std::string pid_text = std::to_string(record.pid);
     const std::string size_text = std::to_string(record.working_set_bytes / 1024);
     const std::string name_text = shown(name);
-    if (tab_separated) {
+    if (format == log_format::tab_separated) {
         FUZZ_CHECK(split_tabs(body) == (std::vector<std::string>{TIMESTAMP, name_text, pid_text, size_text}));
         return 0;
     }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/linux/process_handles.h"
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
+#include "platform/window_icon.h"
 
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The backend against the real /proc, with a child running under a chosen
 // name: a copy of sleep called "Live Probe", a name no other test runs under.
 #include "platform/linux/process_handles.h"
-#include "platform/system_services.h"
+#include "platform/memory_load.h"
+#include "platform/win32_api.h"
 #include "tests/platform/gone_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scratch_folder.h"

@@ -1,6 +1,6 @@
 // The message box on a real X server: its caption, mark, one OK button, and
 // the text shown as it stands.
-#include "platform/system_services.h"
+#include "platform/win32_api.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,6 +1,6 @@
 // A new file is made only where nothing has the name: whatever is there is
 // neither opened, nor followed, nor changed, and nothing waits on it.
-#include "platform/system_services.h"
+#include "platform/files.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,9 @@
 
 #include "platform/linux/proc_root.h"
 #include "platform/linux/process_handles.h"
-#include "platform/system_services.h"
-#include "proclog/log_line.h"
+#include "platform/memory_load.h"
+#include "platform/win32_api.h"
+#include "proclog/log_format.h"
 #include "proclog/process_scan.h"
 
 #include <gmock/gmock.h>
@@ -251,7 +252,7 @@ TEST_P(TreeScan, LogsOnlyLiveProgramsUnderTheirRealNames) {
     std::vector<process_record> records;
     scan_processes(GetParam().typed_name, records);
     std::string text;
-    append_log_lines(text, records, true);
+    append_log_lines(text, records, log_format::tab_separated);
     std::vector<std::string> names_and_pids;
     for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
         const std::string line = text.substr(start, end - start);

@@ -119,9 +119,9 @@ using LogBacklogLimits = BacklogTest;
 // turned on again: the header is that of the lines right under it.
 TEST_F(LogBacklogLimits, TheHeaderStandsAboveTheOldestLinesInTheirFormat) {
     ASSERT_TRUE(std::filesystem::create_directory(LOG_FILE_NAME));
-    tick(1, false);
+    tick(1, log_format::table);
     ASSERT_TRUE(std::filesystem::remove(LOG_FILE_NAME));
-    tick(2, true);
+    tick(2, log_format::tab_separated);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
               TABLE_HEADER_BYTES + tick_line(1) + "<time>\tcalc.exe\t300\t2048\r\n");
@@ -150,12 +150,12 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
         for (DWORD pid = 1; pid <= processes; ++pid)
             table.push_back({pid, name, static_cast<SIZE_T>(first_size_mb + k) * ONE_MB, FAIL_NOTHING});
         fake_set_processes(table);
-        ASSERT_NE(write_log(log, name.c_str(), false, records), log_write_result::written);
+        ASSERT_NE(write_log(log, name.c_str(), log_format::table, records), log_write_result::written);
         EXPECT_LE(log.unwritten_bytes, UNWRITTEN_LINES_LIMIT);
     }
     ASSERT_TRUE(std::filesystem::remove(LOG_FILE_NAME));
     fake_set_processes({});
-    ASSERT_EQ(write_log(log, name.c_str(), false, records), log_write_result::written);
+    ASSERT_EQ(write_log(log, name.c_str(), log_format::table, records), log_write_result::written);
 
     const std::string bytes = file_bytes(LOG_FILE_NAME);
     const size_t header_bytes = std::strlen(TABLE_HEADER_BYTES);

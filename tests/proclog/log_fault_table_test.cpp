@@ -111,7 +111,7 @@ class LogFaults : public LogTest, public testing::WithParamInterface<log_fault> 
 public:
     // One tick's log step as the refresh tick takes it.
     void tick() {
-        if (write_log(log, "calc.exe", false, records) != log_write_result::written)
+        if (write_log(log, "calc.exe", log_format::table, records) != log_write_result::written)
             ++failures;
     }
 

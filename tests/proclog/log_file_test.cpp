@@ -34,12 +34,12 @@ protected:
     // One tick's log step as the refresh tick takes it: nothing while logging
     // is off, and every write the writer reports as failed is counted.
     void tick() {
-        if (logging && write_log(log, typed_name.c_str(), tab_separated, records) != log_write_result::written)
+        if (logging && write_log(log, typed_name.c_str(), format, records) != log_write_result::written)
             ++failures;
     }
 
     bool logging = true;
-    bool tab_separated = false;
+    log_format format = log_format::table;
     std::string typed_name = "calc.exe";
 };
 
@@ -51,7 +51,7 @@ TEST_F(LogFile, FirstWriteCreatesTheFileWithTableHeaderAndLines) {
 }
 
 TEST_F(LogFile, TabSwitchWritesTabHeaderAndTabLines) {
-    tab_separated = true;
+    format = log_format::tab_separated;
     tick();
     EXPECT_EQ(log_contents(), std::string(TAB_HEADER_BYTES) + TAB_LINES);
 }
@@ -65,7 +65,7 @@ TEST_F(LogFile, LaterTicksAddTheirLinesWithoutHeader) {
 TEST_F(LogFile, SecondRunAppendsItsOwnHeader) {
     tick();
     log = log_file{LOG_FILE_NAME};  // as at the start of the next run
-    tab_separated = true;
+    format = log_format::tab_separated;
     tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TAB_HEADER_BYTES + TAB_LINES);
 }
@@ -74,7 +74,7 @@ TEST_F(LogFile, FormatChangedWhileOffTakesEffectWithoutNewHeader) {
     tick();
     logging = false;
     tick();
-    tab_separated = true;
+    format = log_format::tab_separated;
     logging = true;
     tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TAB_LINES);
@@ -125,7 +125,7 @@ TEST_F(LogFile, EmptiedFileGetsTheHeaderOfTheCurrentFormat) {
     fs::resize_file(LOG_FILE_NAME, 0);
     logging = false;
     tick();
-    tab_separated = true;
+    format = log_format::tab_separated;
     logging = true;
     tick();
     EXPECT_EQ(log_contents(), std::string(TAB_HEADER_BYTES) + TAB_LINES);
@@ -136,7 +136,7 @@ TEST_F(LogFile, ManyLinesInOneTickAllReachTheFile) {
     for (DWORD pid = 1; pid <= 3000; ++pid)
         table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
-    tab_separated = true;
+    format = log_format::tab_separated;
     typed_name = "worker.exe";
     tick();
     std::string expected = TAB_HEADER_BYTES;

@@ -1,32 +1,68 @@
-// The lock that every writer of a log takes for its tick, on every system: a
-// writer that holds the file keeps another's tick out, which waits a while,
-// then gives up like a failed open and keeps its lines for the next tick.
+// The turns that the writers of one log take, on every system: a writer that
+// has its turn keeps another's tick out, which waits as long as it is told
+// (the window program not at all), then keeps its lines for the next tick
+// without calling the file unwritable. The lock file that keeps the turns
+// is gone once a turn ends.
 #include "proclog/log_file.h"
 
-#include "platform/system_services.h"
+#include "platform/files.h"
 #include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using LogLock = LogTest;
 
-TEST_F(LogLock, AHeldFileKeepsTheTickOutUntilItIsLetGo) {
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(LogLock, AnotherWritersTurnKeepsTheTickOutUntilItEnds) {
     appending_file held{};
-    ASSERT_TRUE(open_locked_to_append(LOG_FILE_NAME, 0.0, held));
-    tick(1);
-    EXPECT_EQ(failures, 1);
+    ASSERT_EQ(open_locked_to_append(LOG_FILE_NAME, 0.0, held), open_result::opened);
+    fake_set_processes({{300, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    EXPECT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::busy);
     EXPECT_EQ(records.size(), 1u) << "the tick scanned";
     EXPECT_EQ(file_bytes(LOG_FILE_NAME), "");
 
-    EXPECT_TRUE(unlock_and_close(held.file));
+    EXPECT_TRUE(unlock_and_close(held));
     tick(2);
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)), TABLE_HEADER_BYTES + tick_line(1) + tick_line(2));
+}
+
+TEST_F(LogLock, LeavesNothingButTheLogBehind) {
+    tick(1);
+    appending_file held{};
+    ASSERT_EQ(open_locked_to_append(LOG_FILE_NAME, 0.0, held), open_result::opened);
+    EXPECT_TRUE(unlock_and_close(held));
+    tick(2);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(names_in(folder->path()), std::set<std::string>{LOG_FILE_NAME});
+}
+
+// A writer that died in its turn left the lock file: the next writer takes
+// the turn in it and removes it.
+TEST_F(LogLock, ALockFileLeftBehindIsTakenAndRemoved) {
+    std::FILE* left = create_new_file((std::string(LOG_FILE_NAME) + LOG_LOCK_SUFFIX).c_str());
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(std::fclose(left), 0);
+    tick(1);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)), TABLE_HEADER_BYTES + tick_line(1));
+    EXPECT_EQ(names_in(folder->path()), std::set<std::string>{LOG_FILE_NAME});
 }
 
 }  // namespace

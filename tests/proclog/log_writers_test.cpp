@@ -3,6 +3,8 @@
 // writer's lines with it. The other writer comes in while this tick has the
 // file open, and its write fails; without a lock shared by the writers, the
 // cut-back goes to the size seen at the open and erases the other's lines.
+// And a reader of the log, as another user, holds whatever lock it can take:
+// no writer ever waits for it.
 #include "proclog/log_file.h"
 
 #include "tests/support/log_fixture.h"
@@ -12,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +27,9 @@ namespace {
 const char OTHER_WRITERS_LINE[] = "<time>\tnotepad.exe\t12\t1024\r\n";
 // Long enough for the other writer to have written, had it not waited.
 const std::chrono::milliseconds OTHER_WRITERS_CHANCE(300);
+// The other writer waits for its turn as a recorder does, here for as long as
+// this tick can take.
+const double OTHER_WRITERS_WAIT_SECONDS = 20.0;
 const int CHILD_FAILED = 1;
 
 class LogWriters : public LogTest {
@@ -41,11 +49,13 @@ protected:
         _exit(CHILD_FAILED);
     fake_reset();
     fake_set_processes({{12, "notepad.exe", ONE_MB, FAIL_NOTHING}});
-    log_file other{LOG_FILE_NAME};
+    log_file other{LOG_FILE_NAME, OTHER_WRITERS_WAIT_SECONDS};
     std::vector<process_record> records;
     if (write(going, &signal, 1) != 1)
         _exit(CHILD_FAILED);
-    _exit(write_log(other, "notepad.exe", true, records) == log_write_result::written ? 0 : CHILD_FAILED);
+    _exit(write_log(other, "notepad.exe", log_format::tab_separated, records) == log_write_result::written
+              ? 0
+              : CHILD_FAILED);
 }
 
 TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {
@@ -84,5 +94,118 @@ TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
               TABLE_HEADER_BYTES + tick_line(1) + TAB_HEADER_BYTES + OTHER_WRITERS_LINE + tick_line(2) + tick_line(3));
 }
+
+// ---- Readers ------------------------------------------------------------
+
+// Run as root, a reader is the user nobody, who may read the log but not
+// write it or its folder.
+const uid_t READER_USER = 65534;
+const gid_t READER_GROUP = 65534;
+const off_t FAR_PAST_THE_END = off_t(1) << 40;
+const char LOCK_FILE_NAME[] = "kelda.log.lock";
+
+// What a reader holds while the writers tick; false when it could not.
+struct reader_hold {
+    const char* name;
+    bool (*take)();
+    // Only another user can plant a file in a world-writable folder.
+    bool needs_another_user;
+};
+
+void PrintTo(const reader_hold& hold, std::ostream* out) {
+    *out << hold.name;
+}
+
+bool read_lock(int command, off_t start, off_t length) {
+    const int reader = open(LOG_FILE_NAME, O_RDONLY | O_CLOEXEC);
+    struct flock range = {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    return reader >= 0 && fcntl(reader, command, &range) == 0;
+}
+bool read_lock_on_the_whole_file() {
+    return read_lock(F_OFD_SETLK, 0, 0);
+}
+bool read_lock_far_past_the_end() {
+    return read_lock(F_OFD_SETLK, FAR_PAST_THE_END, 1);
+}
+bool process_read_lock_on_the_whole_file() {
+    return read_lock(F_SETLK, 0, 0);
+}
+bool shared_flock() {
+    const int reader = open(LOG_FILE_NAME, O_RDONLY | O_CLOEXEC);
+    return reader >= 0 && flock(reader, LOCK_SH | LOCK_NB) == 0;
+}
+// A file of the reader's own where the writers' lock file goes, locked.
+bool planted_lock_file() {
+    const int planted = open(LOCK_FILE_NAME, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct flock whole_file = {};
+    whole_file.l_type = F_WRLCK;
+    whole_file.l_whence = SEEK_SET;
+    return planted >= 0 && fchmod(planted, 0666) == 0 && fcntl(planted, F_OFD_SETLK, &whole_file) == 0;
+}
+
+const reader_hold READER_HOLDS[] = {
+    {"ReadLockOnTheWholeFile", read_lock_on_the_whole_file, false},
+    {"ReadLockFarPastTheEnd", read_lock_far_past_the_end, false},
+    {"ProcessReadLockOnTheWholeFile", process_read_lock_on_the_whole_file, false},
+    {"SharedFlock", shared_flock, false},
+    {"LockFilePlantedInAWorldWritableFolder", planted_lock_file, true},
+};
+
+// The reader, in a process of its own: says whether it holds what it took,
+// then holds it until told to let go.
+[[noreturn]] void reader(const reader_hold& hold, int held, int let_go, int let_go_end) {
+    close(let_go_end);
+    if (geteuid() == 0 && (setgid(READER_GROUP) != 0 || setuid(READER_USER) != 0))
+        _exit(CHILD_FAILED);
+    const char taken = hold.take() ? 1 : 0;
+    char signal = 0;
+    if (write(held, &taken, 1) != 1 || read(let_go, &signal, 1) < 0)
+        _exit(CHILD_FAILED);
+    _exit(0);
+}
+
+class LogReaders : public LogTest, public testing::WithParamInterface<reader_hold> {};
+
+TEST_P(LogReaders, NeverKeepAWriterWaiting) {
+    if (GetParam().needs_another_user && geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs root to make; skipped";
+    tick(1);
+    ASSERT_EQ(failures, 0);
+    // The reader may read the log and, where it plants a file, write the
+    // folder.
+    ASSERT_EQ(chmod(folder->path().c_str(), GetParam().needs_another_user ? 01777 : 0755), 0);
+    ASSERT_EQ(chmod(LOG_FILE_NAME, 0644), 0);
+    int held[2];
+    int let_go[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(let_go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        reader(GetParam(), held[1], let_go[0], let_go[1]);
+    close(held[1]);
+    close(let_go[0]);
+    char taken = 0;
+    EXPECT_EQ(read(held[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 1) << "the reader could not take its hold";
+
+    tick(2);
+    tick(3);
+    close(let_go[1]);
+    close(held[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
+              TABLE_HEADER_BYTES + tick_line(1) + tick_line(2) + tick_line(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, LogReaders, testing::ValuesIn(READER_HOLDS),
+                         [](const testing::TestParamInfo<reader_hold>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "proclog/process_scan.h"
 
 #include "platform/fake/fake_system.h"
-#include "proclog/log_line.h"
+#include "proclog/log_format.h"
 #include "tests/support/time_stamp.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +49,11 @@ protected:
     void TearDown() override { fake_reset(); }
 
     // The lines that a tick forms from the scan's records.
-    std::string scan(const char* typed_name, bool tab_separated = false) {
+    std::string scan(const char* typed_name, log_format format = log_format::table) {
         std::vector<process_record> records;
         scan_processes(typed_name, records);
         std::string text;
-        append_log_lines(text, records, tab_separated);
+        append_log_lines(text, records, format);
         return text;
     }
 };
@@ -62,7 +62,7 @@ TEST_F(ProcessScan, TwoProcessesOfOneNameGiveTwoLinesInListOrder) {
     fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING},
                         {12, "notepad.exe", ONE_MB, FAIL_NOTHING},
                         {41, "calc.exe", 3 * ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> lines = lines_of(scan("calc.exe", true));
+    std::vector<std::string> lines = lines_of(scan("calc.exe", log_format::tab_separated));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(tab_fields(lines[0]), (std::vector<std::string>{lines[0].substr(0, 19), "calc.exe", "300", "2048"}));
     EXPECT_EQ(tab_fields(lines[1]), (std::vector<std::string>{lines[1].substr(0, 19), "calc.exe", "41", "3072"}));
@@ -70,10 +70,10 @@ TEST_F(ProcessScan, TwoProcessesOfOneNameGiveTwoLinesInListOrder) {
 
 TEST_F(ProcessScan, LineShowsThePlatformsSpelling) {
     fake_set_processes({{7, "Calc.EXE", ONE_MB, FAIL_NOTHING}, {8, "My Tool.exe", ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> calc = lines_of(scan("calc.exe", true));
+    std::vector<std::string> calc = lines_of(scan("calc.exe", log_format::tab_separated));
     ASSERT_EQ(calc.size(), 1u);
     EXPECT_EQ(tab_fields(calc[0])[1], "Calc.EXE");
-    std::vector<std::string> tool = lines_of(scan("mytool.exe", true));
+    std::vector<std::string> tool = lines_of(scan("mytool.exe", log_format::tab_separated));
     ASSERT_EQ(tool.size(), 1u);
     EXPECT_EQ(tab_fields(tool[0])[1], "My Tool.exe");
 }
@@ -130,11 +130,11 @@ class UnreadableName : public ProcessScan, public testing::WithParamInterface<fa
 
 TEST_P(UnreadableName, IsUnknownAndNeverThePreviousName) {
     fake_set_processes({{1, "calc.exe", ONE_MB, FAIL_NOTHING}, {2, "calc.exe", 2 * ONE_MB, GetParam()}});
-    std::vector<std::string> calc = lines_of(scan("calc.exe", true));
+    std::vector<std::string> calc = lines_of(scan("calc.exe", log_format::tab_separated));
     ASSERT_EQ(calc.size(), 1u);
     EXPECT_EQ(tab_fields(calc[0])[2], "1");
 
-    std::vector<std::string> unknown = lines_of(scan(" < UNKNOWN >", true));
+    std::vector<std::string> unknown = lines_of(scan(" < UNKNOWN >", log_format::tab_separated));
     ASSERT_EQ(unknown.size(), 1u);
     EXPECT_EQ(tab_fields(unknown[0]), (std::vector<std::string>{unknown[0].substr(0, 19), "<unknown>", "2", "2048"}));
 }
@@ -149,7 +149,7 @@ TEST_P(UnmeasurableProcess, IsSkippedAndTheScanGoesOn) {
     fake_set_processes({{1, "calc.exe", ONE_MB, FAIL_NOTHING},
                         {2, "calc.exe", ONE_MB, GetParam()},
                         {3, "calc.exe", ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> lines = lines_of(scan("calc.exe", true));
+    std::vector<std::string> lines = lines_of(scan("calc.exe", log_format::tab_separated));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(tab_fields(lines[0])[2], "1");
     EXPECT_EQ(tab_fields(lines[1])[2], "3");
@@ -167,7 +167,7 @@ TEST_P(ManyProcesses, AllGetTheirLines) {
     for (DWORD pid = 1; pid <= count; ++pid)
         table.push_back({pid, "worker.exe", ONE_MB, FAIL_NOTHING});
     fake_set_processes(table);
-    std::vector<std::string> lines = lines_of(scan("worker.exe", true));
+    std::vector<std::string> lines = lines_of(scan("worker.exe", log_format::tab_separated));
     ASSERT_EQ(lines.size(), count);
     for (DWORD pid = 1; pid <= count; ++pid)
         ASSERT_EQ(tab_fields(lines[pid - 1])[2], std::to_string(pid));
@@ -178,10 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, ManyProcesses, testing::Values(1023, 1024, 1025
 
 TEST_F(ProcessScan, LargestProcessIdPrintsUnsigned) {
     fake_set_processes({{4294967295u, "calc.exe", ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> tab = lines_of(scan("calc.exe", true));
+    std::vector<std::string> tab = lines_of(scan("calc.exe", log_format::tab_separated));
     ASSERT_EQ(tab.size(), 1u);
     EXPECT_EQ(tab_fields(tab[0])[2], "4294967295");
-    std::vector<std::string> table = lines_of(scan("calc.exe", false));
+    std::vector<std::string> table = lines_of(scan("calc.exe", log_format::table));
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].substr(47, 10), "4294967295");
 }
@@ -196,10 +196,10 @@ class WorkingSet : public ProcessScan, public testing::WithParamInterface<size_c
 
 TEST_P(WorkingSet, PrintsWholeKilobytes) {
     fake_set_processes({{7, "calc.exe", GetParam().working_set, FAIL_NOTHING}});
-    std::vector<std::string> tab = lines_of(scan("calc.exe", true));
+    std::vector<std::string> tab = lines_of(scan("calc.exe", log_format::tab_separated));
     ASSERT_EQ(tab.size(), 1u);
     EXPECT_EQ(tab_fields(tab[0])[3], GetParam().kilobytes);
-    std::vector<std::string> table = lines_of(scan("calc.exe", false));
+    std::vector<std::string> table = lines_of(scan("calc.exe", log_format::table));
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].substr(59), GetParam().kilobytes);
 }
@@ -214,10 +214,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WorkingSet,
 
 TEST_F(ProcessScan, ControlBytesAreMatchedAsWhiteSpaceAndShownAsQuestionMarks) {
     fake_set_processes({{7, "My\tTool\r\n.exe", ONE_MB, FAIL_NOTHING}, {8, "bell\a\x7f.exe", ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> tab = lines_of(scan("my tool.exe", true));
+    std::vector<std::string> tab = lines_of(scan("my tool.exe", log_format::tab_separated));
     ASSERT_EQ(tab.size(), 1u);
     EXPECT_EQ(tab_fields(tab[0]), (std::vector<std::string>{tab[0].substr(0, 19), "My?Tool??.exe", "7", "1024"}));
-    std::vector<std::string> table = lines_of(scan("bell\a\x7f.exe", false));
+    std::vector<std::string> table = lines_of(scan("bell\a\x7f.exe", log_format::table));
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].substr(19), "  bell??.exe                8           1024");
 }
@@ -236,7 +236,7 @@ TEST_F(ProcessScan, SteadyProcessTableIsListedOncePerScan) {
 
 TEST_F(ProcessScan, TableColumnsLineUpWithTheHeader) {
     fake_set_processes({{7, "calc.exe", 2 * ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> lines = lines_of(scan("calc.exe", false));
+    std::vector<std::string> lines = lines_of(scan("calc.exe", log_format::table));
     ASSERT_EQ(lines.size(), 1u);
     const std::string& line = lines[0];
     EXPECT_TRUE(is_time_stamp(line.substr(0, 19))) << line;
@@ -249,7 +249,7 @@ TEST_F(ProcessScan, TableColumnsLineUpWithTheHeader) {
 TEST_F(ProcessScan, TableNameOfTwentyFourFillsItsColumn) {
     const std::string name = "abcdefghijklmnopqrst.exe";
     fake_set_processes({{7, name, ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> lines = lines_of(scan(name.c_str(), false));
+    std::vector<std::string> lines = lines_of(scan(name.c_str(), log_format::table));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(19), "  " + name + "  7           1024");
 }
@@ -257,7 +257,7 @@ TEST_F(ProcessScan, TableNameOfTwentyFourFillsItsColumn) {
 TEST_F(ProcessScan, LongerNamePushesLaterColumnsRight) {
     const std::string name = std::string(26, 'x') + ".exe";
     fake_set_processes({{7, name, ONE_MB, FAIL_NOTHING}});
-    std::vector<std::string> lines = lines_of(scan(name.c_str(), false));
+    std::vector<std::string> lines = lines_of(scan(name.c_str(), log_format::table));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(21, 30), name);
     EXPECT_EQ(lines[0].substr(51), "  7           1024");
@@ -267,14 +267,14 @@ TEST_F(ProcessScan, LongerNamePushesLaterColumnsRight) {
 TEST_F(ProcessScan, LongestNameIsWrittenWhole) {
     const std::string name = std::string(PROCESS_NAME_SIZE - 5, 'n') + ".exe";
     fake_set_processes({{4294967295u, name, SIZE_T(-1), FAIL_NOTHING}});
-    std::vector<std::string> lines = lines_of(scan(name.substr(0, MATCH_LENGTH).c_str(), false));
+    std::vector<std::string> lines = lines_of(scan(name.substr(0, MATCH_LENGTH).c_str(), log_format::table));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(19), "  " + name + "  4294967295  18014398509481983");
 }
 
 TEST_F(ProcessScan, TabFormatFields) {
     fake_set_processes({{7, "My Tool.exe", 5 * ONE_MB, FAIL_NOTHING}});
-    std::string text = scan("mytool.exe", true);
+    std::string text = scan("mytool.exe", log_format::tab_separated);
     ASSERT_EQ(lines_of(text).size(), 1u);
     EXPECT_TRUE(is_time_stamp(text.substr(0, 19))) << text;
     EXPECT_EQ(text.substr(19), "\tMy Tool.exe\t7\t5120\r\n");

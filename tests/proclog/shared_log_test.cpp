@@ -32,10 +32,11 @@ TEST_F(SharedLog, TwoRunsGiveTheSameBytesOnEverySystem) {
                         {12, "notepad.exe", ONE_KB, FAIL_NOTHING},
                         {4294967295u, "MYTOOL.EXE", FOUR_GB, FAIL_NOTHING}});
     log_file first_run{LOG_FILE_NAME};
-    bool written = write_log(first_run, "mytool.exe", false, records) == log_write_result::written &&
-                   write_log(first_run, "mytool.exe", false, records) == log_write_result::written;
+    bool written = write_log(first_run, "mytool.exe", log_format::table, records) == log_write_result::written &&
+                   write_log(first_run, "mytool.exe", log_format::table, records) == log_write_result::written;
     log_file second_run{LOG_FILE_NAME};
-    written = written && write_log(second_run, "mytool.exe", true, records) == log_write_result::written;
+    written =
+        written && write_log(second_run, "mytool.exe", log_format::tab_separated, records) == log_write_result::written;
     EXPECT_TRUE(written);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
               std::string(TABLE_HEADER_BYTES) + TABLE_TICK + TABLE_TICK + TAB_HEADER_BYTES + TAB_TICK);

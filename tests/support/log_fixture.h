@@ -43,9 +43,9 @@ public:
     // Tick `k` of a run: one calc.exe whose working set of k MB tells the
     // ticks apart, and one tick's log step as the refresh tick takes it; each
     // that does not report the lines written would show the box.
-    void tick(int k, bool tab_separated = false) {
+    void tick(int k, log_format format = log_format::table) {
         fake_set_processes({{300, "calc.exe", static_cast<SIZE_T>(k) * ONE_MB, FAIL_NOTHING}});
-        if (write_log(log, "calc.exe", tab_separated, records) != log_write_result::written)
+        if (write_log(log, "calc.exe", format, records) != log_write_result::written)
             ++failures;
     }
 

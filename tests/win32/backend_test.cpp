@@ -1,7 +1,10 @@
 // The Win32 backend against the real system calls: the memory load, the
 // process scan finding a program of ours by its file name, and a new file
 // made only where nothing has its name.
-#include "platform/system_services.h"
+#include "platform/files.h"
+#include "platform/memory_load.h"
+#include "platform/utf8_names.h"
+#include "platform/win32_api.h"
 #include "proclog/process_scan.h"
 #include "tests/support/scratch_folder.h"
 

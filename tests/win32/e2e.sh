@@ -5,11 +5,13 @@
 # (60 ± 1 ticks, the name in UTF-8, Escape there harmless), readable edges,
 # the error box for a log file that cannot be written with a click behind
 # it, and Quit; the lines of ticks without a file written once it can take
-# them; ended by taskkill's request to close, and by the end of the session.
-#   e2e.sh KELDA.exe named_child.exe
+# them; a reader that locks what it reads keeps no tick waiting; ended by
+# taskkill's request to close, and by the end of the session.
+#   e2e.sh KELDA.exe named_child.exe hold_file.exe
 # With KELDA_SCREENSHOTS set to a folder, the setup, help and monitor windows
 # and the error box are photographed there (scripts/screenshots).
 CHILD_SOURCE=$(realpath "$2")
+HOLD_FILE=$(realpath "$3")
 HERE=$(realpath "$(dirname "$0")")
 source "$HERE/../e2e/driver.sh"
 # The name is pasted in UTF-8, and wine hands it to the program as such.
@@ -168,6 +170,35 @@ whole_lines_in_order >/dev/null
 kept=$(tail -n +4 kelda.log | cut -c1-19 | awk -v removed="$removed_at" '$0 <= removed' | wc -l)
 [ "$kept" -ge $((3 * PROCESS_COUNT)) ] || fail "the lines of the three ticks without a file did not follow (removed at $removed_at): $(cat kelda.log)"
 
+# Another program holds the log open for ten ticks, sharing it, with the
+# bytes it had and the byte far past the end locked through its read handle:
+# no tick waits for it, none shows the box, and each writes its lines.
+HELD_TICKS=10
+rm kelda.log
+start_logging_the_child
+for _ in $(seq 100); do
+  [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge 5 ] && break
+  sleep 0.1
+done
+mkfifo holder.in
+wine "$HOLD_FILE" reading kelda.log <holder.in >holder.out &
+holder=$!
+exec 7>holder.in
+for _ in $(seq 300); do grep -q held holder.out && break; sleep 0.1; done
+grep -q held holder.out || fail "the reader could not hold the log: $(cat holder.out)"
+lines_before=$(wc -l <kelda.log)
+sleep "$HELD_TICKS"
+lines_held=$(($(wc -l <kelda.log) - lines_before))
+xdotool search --onlyvisible --name '^Orvane$' >/dev/null 2>&1 && fail "a box came while a reader held the log"
+exec 7>&-
+wait "$holder" || fail "the reader ended with status $?"
+click_in "$monitor" 455 320  # Quit
+expect_exit_status 0
+held_ticks=$((lines_held / PROCESS_COUNT))
+((held_ticks >= HELD_TICKS - 1 && held_ticks <= HELD_TICKS + 1)) ||
+  fail "$held_ticks ticks written in $HELD_TICKS s while a reader held the log"
+whole_lines_in_order >/dev/null
+
 # The end of the session, as wineboot sends it to every window.
 rm kelda.log
 start_logging_the_child
@@ -181,4 +212,5 @@ starts_with_log_header kelda.log table || fail "at the end of the session: heade
 [ "$(tail -c 1 kelda.log | od -An -c | tr -d ' ')" = '\n' ] || fail "the session's end left a piece of a line"
 whole_lines_in_order >/dev/null
 
-echo "e2e windows: passed ($ticks ticks in 60 s, $processes processes; $kept lines of the ticks without a file written later)"
+echo "e2e windows: passed ($ticks ticks in 60 s, $processes processes; $kept lines of the ticks without a file written later;" \
+  "$held_ticks ticks in $HELD_TICKS s while a reader held the log)"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# kelda-log.exe under wine, from outside: a console program of ours recorded
-# live in the table format (the program's header, the columns, CR LF); a
-# recording stopped with Ctrl+C after its first tick, with status 0, and one
-# that sleeps between ticks without waking; the metrics file as the
-# windows_exporter's textfile collector reads it, checked by promtool; and
-# the picture of the shared log, the same bytes as on Linux.
+# kelda-log.exe under wine, from outside: the help for /?, a device or a
+# folder where a file belongs; a console program of ours recorded live in
+# the table format (the program's header, the columns, CR LF), also by a
+# Cyrillic name typed in cmd; a recording stopped with Ctrl+C after its
+# first tick, with status 0, and one that sleeps between ticks without
+# waking; the metrics file as the windows_exporter's textfile collector reads
+# it, checked by promtool; and the picture of the shared log, the same bytes
+# as on Linux.
 #   kelda_log.sh kelda-log.exe named_child.exe console_stop.exe
 set -euo pipefail
 HERE=$(realpath "$(dirname "$0")")
@@ -15,6 +17,7 @@ CONSOLE_STOP=$(realpath "$3")
 WORK=$(mktemp -d)
 CHILD_PID=
 UMLAUT_CHILD_PID=
+CYRILLIC_CHILD_PID=
 RECORDER_PID=
 
 fail() {
@@ -25,7 +28,7 @@ fail() {
 source "$HERE/wine.bash"
 cleanup() {
   local pid
-  for pid in $CHILD_PID $UMLAUT_CHILD_PID $RECORDER_PID; do kill "$pid" 2>/dev/null || true; done
+  for pid in $CHILD_PID $UMLAUT_CHILD_PID $CYRILLIC_CHILD_PID $RECORDER_PID; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   end_wine
   rm -rf "$WORK"
@@ -38,6 +41,23 @@ status=0
 wine "$KELDA_LOG" record -i 0 probe >out 2>err || status=$?
 [ "$status" -eq 2 ] || fail "bad interval: status $status, expected 2"
 grep -q '^usage: kelda-log record NAME' err || fail "bad interval: no usage on stderr: $(cat err)"
+
+status=0
+wine "$KELDA_LOG" '/?' >out 2>err || status=$?
+[ "$status" -eq 0 ] || fail "/?: status $status, expected 0: $(cat err)"
+grep -q '^usage: kelda-log record NAME' out || fail "/?: no usage on stdout: $(cat out err)"
+
+# NUL swallows what is written, in every folder and with any extension.
+status=0
+wine "$KELDA_LOG" record probe -n 1 -o nul.log >out 2>err || status=$?
+[ "$status" -eq 2 ] || fail "-o nul.log: status $status, expected 2"
+grep -qF 'kelda-log: -o names a device, not a file: "nul.log"' err || fail "-o nul.log: $(cat err)"
+
+mkdir folder.log
+status=0
+wine "$KELDA_LOG" report folder.log >out 2>err || status=$?
+[ "$status" -eq 1 ] || fail "report of a folder: status $status, expected 1"
+grep -qF "kelda-log: can't read folder.log: Is a folder" err || fail "report of a folder: $(cat err)"
 
 # A child of a name of its own; it says its Windows process id.
 child_name="KeldaLogChild$$.exe"
@@ -63,9 +83,9 @@ done <<< "$lines"
 seconds=$(printf '%s\n' "$lines" | cut -c18-19 | sort -u | wc -l)
 [ "$seconds" -ge 2 ] || fail "three ticks a second apart fell into one second: $lines"
 
-# A name with a letter beyond ASCII, given on the command line, which a
-# console program receives in the system's code page: matched, and logged in
-# UTF-8 as on Linux. Wine passes it on from the UTF-8 it is given here.
+# A name with a letter beyond ASCII, given on the command line: matched, and
+# logged in UTF-8 as on Linux. Wine passes it on from the UTF-8 it is given
+# here.
 umlaut_name="prüfung$$.exe"
 cp "$CHILD_SOURCE" "$umlaut_name"
 LC_ALL=C.UTF-8 wine "$WORK/$umlaut_name" >umlaut.pid &
@@ -76,6 +96,22 @@ umlaut_windows_pid=$(tr -d '\r\n' <umlaut.pid)
 LC_ALL=C.UTF-8 wine "$KELDA_LOG" record "$umlaut_name" -n 1 -o umlaut.log || fail "record of $umlaut_name: status $?"
 grep -qF "  $(printf '%-24s' "$umlaut_name")  $umlaut_windows_pid " umlaut.log ||
   fail "no UTF-8 line of $umlaut_name: $(tail -n +4 umlaut.log | od -c | head)"
+
+# A name that the system's code page cannot spell, typed in cmd, which hands
+# the program its command line in wide characters. kelda-log.exe is called
+# by its name in this folder, whose path cmd would not need quoted.
+cyrillic_name="проверка$$.exe"
+cp "$CHILD_SOURCE" "$cyrillic_name"
+cp "$KELDA_LOG" kelda-log.exe
+LC_ALL=C.UTF-8 wine "$WORK/$cyrillic_name" >cyrillic.pid &
+CYRILLIC_CHILD_PID=$!
+for _ in $(seq 300); do grep -q '^[0-9]' cyrillic.pid 2>/dev/null && break; sleep 0.1; done
+cyrillic_windows_pid=$(tr -d '\r\n' <cyrillic.pid)
+[ -n "$cyrillic_windows_pid" ] || fail "the console child with a Cyrillic name did not start"
+LC_ALL=C.UTF-8 wine cmd /c "kelda-log.exe record $cyrillic_name -n 1 -o cyrillic.log" ||
+  fail "record of $cyrillic_name typed in cmd: status $?"
+grep -qE "^[-0-9]+ [:0-9]+  $cyrillic_name +$cyrillic_windows_pid  " cyrillic.log ||
+  fail "no line of $cyrillic_name: $(tail -n +4 cyrillic.log | od -c | head)"
 
 # Ctrl+C once the first tick is in: status 0, the header and that tick's line.
 # (Wine's own handler would end the program with status 0 too; that the
@@ -128,4 +164,4 @@ cmp shared_plot.svg "$HERE/../cli/shared_plot.svg" || fail "the picture differs 
 wine "$KELDA_LOG" plot three.log 2>err || fail "plot of the live log: $(cat err)"
 grep -qF ">$child_name ($child_windows_pid)</text>" three.svg || fail "three.svg does not show the child"
 
-echo "kelda-log.exe: passed (3 ticks of pid $child_windows_pid; Ctrl+C ends it with status 0; promtool takes the metrics; the picture is Linux's)"
+echo "kelda-log.exe: passed (3 ticks of pid $child_windows_pid; $cyrillic_name typed in cmd; Ctrl+C ends it with status 0; promtool takes the metrics; the picture is Linux's)"

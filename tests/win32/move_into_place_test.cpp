@@ -1,7 +1,8 @@
 // Moving a freshly written file over one that a reader has open, as the
 // metrics file is replaced while the exporter reads it: against the real
 // system calls.
-#include "platform/system_services.h"
+#include "platform/files.h"
+#include "platform/win32_api.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>

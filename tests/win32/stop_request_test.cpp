@@ -3,7 +3,8 @@
 // records it, so the program runs on and finds the request at its next wait.
 // Wine passes Ctrl+C alone: Ctrl+Break and the console's closing cannot be
 // sent there.
-#include "platform/system_services.h"
+#include "platform/stop_requests.h"
+#include "platform/win32_api.h"
 
 #include <gtest/gtest.h>
 

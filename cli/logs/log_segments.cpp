@@ -1,0 +1,243 @@
+#include "cli/logs/log_segments.h"
+
+#include <algorithm>
+#include <limits>
+
+static const int PID_BITS = 32;
+
+static size_t add_series(log_segments& segments, const std::string* name, uint32_t pid, bool total) {
+    log_segments::series_state state;
+    state.name = name;
+    state.pid = pid;
+    state.total = total;
+    segments.series.push_back(std::move(state));
+    return segments.series.size() - 1;
+}
+
+// A name's number, its total numbered with it at first sight.
+static size_t name_number(log_segments& segments, const std::string& name) {
+    if (segments.last_name < segments.names.size() && *segments.names[segments.last_name].text == name)
+        return segments.last_name;
+    auto found = segments.name_numbers.find(std::string_view(name));
+    if (found == segments.name_numbers.end()) {
+        found = segments.name_numbers.emplace(name, segments.names.size()).first;
+        log_segments::name_state state;
+        state.text = &found->first;
+        state.total_series = add_series(segments, state.text, 0, true);
+        segments.names.push_back(state);
+    }
+    segments.last_name = found->second;
+    return found->second;
+}
+
+static size_t process_series(log_segments& segments, size_t name, uint32_t pid) {
+    const uint64_t key = static_cast<uint64_t>(name) << PID_BITS | pid;
+    auto found = segments.process_series.find(key);
+    if (found != segments.process_series.end())
+        return found->second;
+    const size_t series = add_series(segments, segments.names[name].text, pid, false);
+    segments.process_series.emplace(key, series);
+    return series;
+}
+
+static void hand_on(log_segments& segments, size_t series, const log_segments::held_sample& sample,
+                    const sample_taker& take) {
+    log_segments::series_state& state = segments.series[series];
+    const bool gap =
+        state.handed_any && state.interval > 0 && sample.seconds - state.last_seconds > GAP_INTERVALS * state.interval;
+    const bool starts = !state.handed_any || gap;
+    state.handed_any = true;
+    state.last_seconds = sample.seconds;
+    take({series, *state.name, state.pid, state.total, sample.processes, sample.seconds, sample.kilobytes, segments.run,
+          starts, sample.private_kilobytes, segments.run_utc_offset});
+}
+
+// Hands on the held samples older than `before`, in time order.
+static void hand_on_before(log_segments& segments, size_t series, long long before, const sample_taker& take) {
+    static const size_t MOST_HANDED_KEPT = 8;
+    log_segments::series_state& state = segments.series[series];
+    while (state.held_first < state.held.size() && state.held[state.held_first].seconds < before)
+        hand_on(segments, series, state.held[state.held_first++], take);
+    if (state.held_first == state.held.size()) {
+        state.held.clear();
+        state.held_first = 0;
+    } else if (state.held_first >= MOST_HANDED_KEPT) {
+        state.held.erase(state.held.begin(), state.held.begin() + static_cast<std::ptrdiff_t>(state.held_first));
+        state.held_first = 0;
+    }
+}
+
+static void hand_on_all(log_segments& segments, size_t series, const sample_taker& take) {
+    hand_on_before(segments, series, std::numeric_limits<long long>::max(), take);
+}
+
+static long long reorder_window(const log_segments::series_state& state) {
+    return REORDER_INTERVALS * state.interval;
+}
+
+// Puts the sample in its place among the held ones; its steps to its
+// neighbours there may be the series' shortest.
+static void hold(log_segments::series_state& state, const log_segments::held_sample& sample) {
+    std::vector<log_segments::held_sample>& held = state.held;
+    const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.held_first);
+    const auto place =
+        first == held.end() || held.back().seconds <= sample.seconds
+            ? held.end()
+            : std::upper_bound(first, held.end(), sample.seconds,
+                               [](long long seconds, const auto& other) { return seconds < other.seconds; });
+    const bool has_before = place != first || state.handed_any;
+    const long long before = place != first ? (place - 1)->seconds : state.last_seconds;
+    for (const long long step :
+         {has_before ? sample.seconds - before : 0, place != held.end() ? place->seconds - sample.seconds : 0})
+        if (step > 0 && (state.interval == 0 || step < state.interval))
+            state.interval = step;
+    if (place == held.end())
+        held.push_back(sample);
+    else
+        held.insert(place, sample);
+    state.newest_seconds = std::max(state.newest_seconds, sample.seconds);
+}
+
+// Takes a series' sample read from the log; hands on those that no late
+// sample can come before any more.
+static void take_sample(log_segments& segments, size_t series, const log_segments::held_sample& sample,
+                        const sample_taker& take) {
+    log_segments::series_state& state = segments.series[series];
+    if (state.run != segments.run) {
+        state.run = segments.run;
+        state.interval = 0;
+        state.handed_any = false;
+        state.newest_seconds = sample.seconds;
+    } else if ((state.handed_any && sample.seconds < state.last_seconds) ||
+               sample.seconds < state.newest_seconds - reorder_window(state)) {
+        // Too late to be put back in order: time stepped back.
+        hand_on_all(segments, series, take);
+        state.handed_any = false;
+        state.newest_seconds = sample.seconds;
+    }
+    hold(state, sample);
+    if (!state.holding_listed) {
+        state.holding_listed = true;
+        segments.holding.push_back(series);
+    }
+    hand_on_before(segments, series, state.newest_seconds - reorder_window(state), take);
+}
+
+// Each process's sample, then each name's total, in the order the tick
+// named them.
+static void close_tick(log_segments& segments, const sample_taker& take) {
+    for (const log_segments::tick_line& line : segments.tick)
+        take_sample(segments, line.series, {line.seconds, line.kilobytes, line.private_kilobytes, 1}, take);
+    for (const size_t number : segments.tick_names) {
+        const log_segments::name_state& name = segments.names[number];
+        take_sample(segments, name.total_series,
+                    {name.first_seconds, name.kilobytes, name.private_kilobytes, name.processes}, take);
+    }
+    segments.tick.clear();
+    segments.tick_names.clear();
+}
+
+static void hand_on_every_held(log_segments& segments, const sample_taker& take) {
+    close_tick(segments, take);
+    for (const size_t series : segments.holding) {
+        hand_on_all(segments, series, take);
+        segments.series[series].holding_listed = false;
+    }
+    segments.holding.clear();
+}
+
+static void start_run(log_segments& segments, const sample_taker& take) {
+    hand_on_every_held(segments, take);
+    if (segments.run_has_lines)
+        ++segments.run;
+    segments.run_has_lines = false;
+    segments.run_utc_offset.reset();
+}
+
+// The ticks that held the name came at most TICK_SPREAD_SECONDS apart:
+// then a process first seen a second into a tick is the next tick's, a
+// restart more likely than a process started in the middle of a scan.
+static bool sampled_every_tick_spread(const log_segments& segments, size_t number) {
+    const log_segments::name_state& name = segments.names[number];
+    if (name.tick == segments.tick_number)
+        return name.earlier_tick_known && name.tick_seconds - name.earlier_tick_seconds <= TICK_SPREAD_SECONDS;
+    return name.tick >= 0 && segments.tick_seconds - name.tick_seconds <= TICK_SPREAD_SECONDS;
+}
+
+// One tick's lines are written together, so they follow each other: a line
+// belongs to the tick being read unless its process is already in it, or
+// its time is before the tick's or more than TICK_SPREAD_SECONDS after.
+static bool joins_tick(const log_segments& segments, size_t series, size_t name, long long seconds) {
+    if (segments.tick.empty() || segments.series[series].last_tick == segments.tick_number)
+        return false;
+    const long long after = seconds - segments.tick_seconds;
+    if (after < 0 || after > TICK_SPREAD_SECONDS)
+        return false;
+    return after == 0 || segments.series[series].last_tick >= 0 || !sampled_every_tick_spread(segments, name);
+}
+
+static void add_to_tick(log_segments& segments, size_t series, size_t number, long long seconds,
+                        const log_record& record) {
+    segments.tick.push_back({series, seconds, record.kilobytes, record.private_kilobytes});
+    segments.series[series].last_tick = segments.tick_number;
+    log_segments::name_state& name = segments.names[number];
+    if (name.tick != segments.tick_number) {
+        name.earlier_tick_known = name.tick >= 0;
+        name.earlier_tick_seconds = name.tick_seconds;
+        name.tick = segments.tick_number;
+        name.tick_seconds = segments.tick_seconds;
+        name.first_seconds = seconds;
+        name.kilobytes = 0;
+        name.private_kilobytes = 0;
+        name.processes = 0;
+        segments.tick_names.push_back(number);
+    }
+    name.kilobytes += record.kilobytes;
+    if (name.private_kilobytes && record.private_kilobytes)
+        *name.private_kilobytes += *record.private_kilobytes;
+    else
+        name.private_kilobytes.reset();
+    ++name.processes;
+}
+
+// The time on the run's one clock: a line that gives its offset from UTC
+// counts in the offset of the run's first such line.
+static long long clock_seconds(log_segments& segments, const log_record& record) {
+    if (!record.utc_offset_seconds)
+        return record.local_seconds;
+    if (!segments.run_utc_offset)
+        segments.run_utc_offset = record.utc_offset_seconds;
+    return record.local_seconds - *record.utc_offset_seconds + *segments.run_utc_offset;
+}
+
+void segment_line(log_segments& segments, line_kind kind, const log_record& record, const sample_taker& take) {
+    if (kind == line_kind::header) {
+        if (!segments.in_header)
+            start_run(segments, take);
+        segments.in_header = true;
+        segments.run_has_lines = true;
+        return;
+    }
+    if (kind != line_kind::record)
+        return;
+    segments.in_header = false;
+    segments.run_has_lines = true;
+    const long long seconds = clock_seconds(segments, record);
+    const size_t name = name_number(segments, record.name);
+    const size_t series = process_series(segments, name, record.pid);
+    if (!joins_tick(segments, series, name, seconds)) {
+        close_tick(segments, take);
+        ++segments.tick_number;
+        segments.tick_seconds = seconds;
+    }
+    add_to_tick(segments, series, name, seconds, record);
+}
+
+void start_file(log_segments& segments, const sample_taker& take) {
+    start_run(segments, take);
+    segments.in_header = false;
+}
+
+void finish_segments(log_segments& segments, const sample_taker& take) {
+    hand_on_every_held(segments, take);
+}
