@@ -84,9 +84,9 @@ TEST_F(FileNames, FolderGivenForAFileIsSaidToBeOne) {
 TEST_F(FileNames, InUtf8AreMadeAppendedAndMovedByTheirOwnName) {
     const std::string log = utf8_in_folder("M\xC3\xBCller-\xD0\xBF\xD1\x80\xD0\xBE-\xE6\x97\xA5.log");
     appending_file opened{};
-    ASSERT_TRUE(open_locked_to_append(log.c_str(), 1.0, opened));
+    ASSERT_EQ(open_locked_to_append(log.c_str(), 1.0, opened), open_result::opened);
     ASSERT_EQ(std::fputs("line\r\n", opened.file), 0);
-    ASSERT_TRUE(unlock_and_close(opened.file));
+    ASSERT_TRUE(unlock_and_close(opened));
     EXPECT_TRUE(fs::exists(folder / L"M\u00FCller-\u043F\u0440\u043E-\u65E5.log"));
 
     const std::string temporary = utf8_in_folder("\xD0\xBF\xD1\x80\xD0\xBE.tmp");
