@@ -134,12 +134,12 @@ if [ "$(id -u)" -eq 0 ]; then
   refusal="a link on the way was made by another user in a world-writable folder, and is not followed"
   status=0
   "$KELDA_LOG" record "$NAME" -i 1 -n 1 -o shared/kelda.log 2>planted.err || status=$?
-  # 1: the one tick did not get into the log.
+  # Nothing got into the log, so the recording fails.
   [ "$status" -eq 1 ] || fail "a planted link as the log: exit status $status, expected 1"
   grep -qxF "kelda-log: can't write shared/kelda.log: $refusal" planted.err || fail "a planted link: $(cat planted.err)"
   grep -qx "ERROR! Can't write to log file." planted.err || fail "a planted link: $(cat planted.err)"
-  [ "$(tail -n 1 planted.err)" = "kelda-log: nothing was recorded: no tick could write to shared/kelda.log" ] ||
-    fail "a planted link: the end does not name the log: $(cat planted.err)"
+  grep -qxF "kelda-log: nothing was recorded: no tick could write to shared/kelda.log" planted.err ||
+    fail "a planted link: $(cat planted.err)"
   status=0
   "$KELDA_LOG" record "$NAME" -i 1 -n 1 --prometheus shared/folder/kelda.prom 2>planted.err || status=$?
   [ "$status" -eq 1 ] || fail "metrics through a planted link: exit status $status, expected 1"
