@@ -24,7 +24,6 @@ using LogSharing = LogTest;
 TEST_F(LogSharing, TheLinesOfTicksWhileAnotherProgramHeldTheFileFollowOnceItLetsGo) {
     std::string expected = TABLE_HEADER_BYTES;
     void* held = nullptr;
-    void* held = nullptr;
     for (int k = 1; k <= FAILED_TICKS + 2; ++k) {
         if (k == 2)
             held = hold_without_sharing(LOG_FILE_NAME);
