@@ -128,9 +128,27 @@ TEST_F(LogBacklogLimits, TheHeaderStandsAboveTheOldestLinesInTheirFormat) {
 }
 
 // Ticks of many lines fail until far more than the limit is kept: the oldest
-// are dropped whole, and the file gets the newest, in order.
-TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
-    const DWORD processes = 500;
+// are dropped whole, and the file gets the newest, in order. The newest tick
+// is kept even when it alone is over the limit.
+struct backlog_ticks {
+    const char* name;
+    DWORD processes;
+};
+
+void PrintTo(const backlog_ticks& ticks, std::ostream* out) {
+    *out << ticks.name;
+}
+
+// A tick of long lines is about a quarter of a kilobyte a process.
+const backlog_ticks BACKLOG_TICKS[] = {
+    {"ManyTicks", 500},
+    {"TicksEachOverTheLimitAlone", static_cast<DWORD>(UNWRITTEN_LINES_LIMIT / 200)},
+};
+
+class LogBacklogPastTheLimit : public BacklogTest, public testing::WithParamInterface<backlog_ticks> {};
+
+TEST_P(LogBacklogPastTheLimit, TheOldestTicksAreDroppedWhole) {
+    const DWORD processes = GetParam().processes;
     // Long names make long lines, and fewer of them fill the limit; working
     // sets of 1001 MB and on make every line of every tick as long.
     const std::string name(LONG_NAME_LENGTH, 'w');
@@ -151,7 +169,7 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
             table.push_back({pid, name, static_cast<SIZE_T>(first_size_mb + k) * ONE_MB, FAIL_NOTHING});
         fake_set_processes(table);
         ASSERT_NE(write_log(log, name.c_str(), log_format::table, records), log_write_result::written);
-        EXPECT_LE(log.unwritten_bytes, UNWRITTEN_LINES_LIMIT);
+        EXPECT_TRUE(log.unwritten_bytes <= UNWRITTEN_LINES_LIMIT || log.unwritten.size() == 1) << log.unwritten_bytes;
     }
     ASSERT_TRUE(std::filesystem::remove(LOG_FILE_NAME));
     fake_set_processes({});
@@ -162,6 +180,7 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
     ASSERT_EQ(bytes.compare(0, header_bytes, TABLE_HEADER_BYTES), 0);
     const int kept_ticks = static_cast<int>((bytes.size() - header_bytes) / tick_bytes);
     EXPECT_LT(kept_ticks, ticks) << "nothing was dropped";
+    EXPECT_GE(kept_ticks, 1) << "the newest tick was dropped";
     EXPECT_GT((kept_ticks + 1) * tick_bytes, UNWRITTEN_LINES_LIMIT) << "more was dropped than needed";
     EXPECT_EQ(bytes.size(), header_bytes + kept_ticks * tick_bytes) << "a tick was not kept whole";
     size_t at = header_bytes;
@@ -172,5 +191,8 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
                 bytes.compare(at + time_bytes, line_bytes - time_bytes, line_after_time(pid, first_size_mb + k)) != 0;
     EXPECT_EQ(wrong, 0) << "lines out of place";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ticks, LogBacklogPastTheLimit, testing::ValuesIn(BACKLOG_TICKS),
+                         [](const testing::TestParamInfo<backlog_ticks>& info) { return info.param.name; });
 
 }  // namespace
