@@ -126,6 +126,26 @@ TEST_F(RefreshCycle, ExpiriesLeaveOneTimerArmed) {
     EXPECT_EQ(fake_load_queries(), samples + 1);
 }
 
+// An expiry that runs more than an interval late is followed at once, so
+// the period catches up instead of drifting. It runs here outside the
+// toolkit's timer loop, which on X11 makes up for a late expiry by itself.
+TEST_F(RefreshCycle, AnExpiryMoreThanAnIntervalLateIsFollowedAtOnce) {
+    fake_set_loads({50});
+    refresh_interval = 0.2;
+    start_refresh_cycle();
+    while (fake_load_queries() == 0)
+        Fl::wait(1.0);
+
+    // The pending expiry is due at most an interval from now; by the end of
+    // the sleep it is late by more than one more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Fl::remove_timeout(refresh_tick);
+    const int samples = fake_load_queries();
+    refresh_tick(nullptr);
+    Fl::wait(0.0);
+    EXPECT_GE(fake_load_queries(), samples + 2);
+}
+
 // ---- A log file that cannot be written ---------------------------------
 
 TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAnother) {
