@@ -10,9 +10,13 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 static std::vector<fake_process> processes;
+// Where each pid's first entry stands, so that a scan of a table of tens of
+// thousands of processes opens each without a search through all of them.
+static std::unordered_map<DWORD, size_t> first_entry_of_pid;
 static bool enum_fails = false;
 static std::vector<DWORD> loads;
 static size_t next_load = 0;
@@ -39,6 +43,7 @@ static DWORD last_opened_pid = 0;
 
 void fake_reset() {
     processes.clear();
+    first_entry_of_pid.clear();
     enum_fails = false;
     loads.clear();
     next_load = 0;
@@ -57,6 +62,9 @@ void fake_reset() {
 
 void fake_set_processes(const std::vector<fake_process>& table) {
     processes = table;
+    first_entry_of_pid.clear();
+    for (size_t k = 0; k < processes.size(); ++k)
+        first_entry_of_pid.emplace(processes[k].pid, k);
 }
 void fake_set_enum_fails(bool fails) {
     enum_fails = fails;
@@ -119,19 +127,18 @@ HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id) 
     record("OpenProcess", process_id);
     if (desired_access != (PROCESS_QUERY_INFORMATION | PROCESS_VM_READ) || inherit_handle)
         return nullptr;
-    for (const fake_process& process : processes) {
-        if (process.pid != process_id)
-            continue;
-        bool second_open = any_opened && last_opened_pid == process_id;
-        any_opened = true;
-        last_opened_pid = process_id;
-        unsigned refusal = second_open ? FAIL_SECOND_OPEN : FAIL_FIRST_OPEN;
-        if (process.failures & refusal)
-            return nullptr;
-        handles.push_back(fake_handle{&process, true});
-        return &handles.back();
-    }
-    return nullptr;
+    const auto entry = first_entry_of_pid.find(process_id);
+    if (entry == first_entry_of_pid.end())
+        return nullptr;
+    const fake_process& process = processes[entry->second];
+    bool second_open = any_opened && last_opened_pid == process_id;
+    any_opened = true;
+    last_opened_pid = process_id;
+    unsigned refusal = second_open ? FAIL_SECOND_OPEN : FAIL_FIRST_OPEN;
+    if (process.failures & refusal)
+        return nullptr;
+    handles.push_back(fake_handle{&process, true});
+    return &handles.back();
 }
 
 BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD cb, DWORD* bytes_needed) {

@@ -6,6 +6,7 @@
 #include "platform/fake/fake_system.h"
 #include "tests/app/find_widget.h"
 #include "tests/app/started_program.h"
+#include "tests/support/eventually.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -45,6 +46,21 @@ void press(Fl_Window* window, const char* label) {
 void settle() {
     XSync(fl_display, False);
     Fl::check();
+}
+
+// Lets them catch up until `condition` holds, which on a busy machine may
+// take more than one round; false if it never does.
+template <class Condition>
+bool settle_until(Condition condition) {
+    return eventually([&condition] {
+        settle();
+        return condition();
+    });
+}
+
+int map_state(Fl_Window* window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(fl_display, fl_xid(window), &attributes) ? attributes.map_state : IsUnmapped;
 }
 
 // The top-level window that holds this one on the root window: the window
@@ -234,28 +250,24 @@ TEST_P(SecondaryWindow, EveryButtonShowsTheOneWindow) {
 TEST_P(SecondaryWindow, ASecondPressBringsItToTheFront) {
     press(setup_window, label());
     press(setup_window, GetParam().other == &help_window ? "Help" : "Info");
-    settle();
-    ASSERT_LT(stacking_position(window()), stacking_position(other()));
+    ASSERT_TRUE(settle_until([this] { return stacking_position(window()) < stacking_position(other()); }))
+        << "the window shown last is not in front";
 
     press(monitor_window, label());
-    settle();
-    EXPECT_GT(stacking_position(window()), stacking_position(other()));
+    EXPECT_TRUE(settle_until([this] { return stacking_position(window()) > stacking_position(other()); }))
+        << "a second press left the window behind the other";
 }
 
 TEST_P(SecondaryWindow, ASecondPressRestoresItWhenMinimised) {
     press(setup_window, label());
-    settle();
+    ASSERT_TRUE(settle_until([this] { return map_state(window()) == IsViewable; }));
     // What a window manager does to a window it minimises.
     XUnmapWindow(fl_display, fl_xid(window()));
-    settle();
-    ASSERT_FALSE(window()->visible());
+    ASSERT_TRUE(settle_until([this] { return !window()->visible(); })) << "the unmapped window still counts as visible";
 
     press(monitor_window, label());
-    settle();
-    XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(fl_display, fl_xid(window()), &attributes));
-    EXPECT_EQ(attributes.map_state, IsViewable);
-    EXPECT_TRUE(window()->visible());
+    EXPECT_TRUE(settle_until([this] { return map_state(window()) == IsViewable && window()->visible(); }))
+        << "map state " << map_state(window()) << ", visible " << window()->visible();
     EXPECT_EQ(times_shown(window()), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "proclog/log_file.h"
 #include "tests/app/program_test.h"
+#include "tests/support/scratch_folder.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -14,7 +15,6 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,31 +71,22 @@ void log_under_name(const char* name) {
 // The log file goes to the current folder; each test that logs gets its own.
 class InTemporaryFolder {
 public:
-    InTemporaryFolder() {
-        char pattern[] = "/tmp/kelda_refresh_XXXXXX";
-        folder = mkdtemp(pattern);
-        std::filesystem::current_path(folder);
-    }
-    ~InTemporaryFolder() {
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::filesystem::remove_all(folder);
-    }
-
-    const std::filesystem::path& path() const { return folder; }
+    const std::filesystem::path& path() const { return folder.path(); }
 
 private:
-    std::filesystem::path folder;
+    scratch_folder folder{"refresh"};
+    inside_folder inside{folder.path()};
 };
 
 // ---- The first expiry --------------------------------------------------
 
-TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
+TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsTheTimer) {
     InTemporaryFolder folder;
     fake_set_loads({41, 42, 43, 44, 45, 46, 47, 48, 49, 60});
     log_under_name("notepad.exe");
-    // Long enough that a late first expiry, on a busy machine, does not make
-    // the next one due at once.
-    refresh_interval = 1.0;
+    // So long that however late the first expiry runs on a busy machine, the
+    // next one is not due in the same pass of the event loop.
+    refresh_interval = 60.0;
 
     // Armed as Start arms it, so that the timer's clock runs as in the program.
     start_refresh_cycle();
@@ -112,7 +103,19 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
     EXPECT_EQ(load_chart->size(), 10);
     EXPECT_EQ(history_count, 11);
     EXPECT_DOUBLE_EQ(elapsed_seconds, 0.0);
-    ASSERT_TRUE(Fl::has_timeout(refresh_tick));
+    EXPECT_TRUE(Fl::has_timeout(refresh_tick));
+}
+
+// However many expiries ran by the time the first wait returns (a first one
+// that runs late on a busy machine is followed at once), one timer is left.
+TEST_F(RefreshCycle, ExpiriesLeaveOneTimerArmed) {
+    fake_set_loads({50});
+    refresh_interval = 1.0;
+    start_refresh_cycle();
+    while (fake_load_queries() == 0)
+        Fl::wait(1.0);
+    const int samples = fake_load_queries();
+    ASSERT_GE(samples, FIRST_EXPIRY_SAMPLES);
 
     // Every pending run is due once the interval has passed; with a far
     // interval for their re-arming, one pass of the event loop runs each of
@@ -120,8 +123,27 @@ TEST_F(RefreshCycle, FirstExpiryTakesTenSamplesLogsOnceAndArmsOneTimer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     refresh_interval = 60.0;
     Fl::wait(0.0);
-    EXPECT_EQ(fake_load_queries(), 11);
-    EXPECT_EQ(history_count, 12);
+    EXPECT_EQ(fake_load_queries(), samples + 1);
+}
+
+// An expiry that runs more than an interval late is followed at once, so
+// the period catches up instead of drifting. It runs here outside the
+// toolkit's timer loop, which on X11 makes up for a late expiry by itself.
+TEST_F(RefreshCycle, AnExpiryMoreThanAnIntervalLateIsFollowedAtOnce) {
+    fake_set_loads({50});
+    refresh_interval = 0.2;
+    start_refresh_cycle();
+    while (fake_load_queries() == 0)
+        Fl::wait(1.0);
+
+    // The pending expiry is due at most an interval from now; by the end of
+    // the sleep it is late by more than one more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Fl::remove_timeout(refresh_tick);
+    const int samples = fake_load_queries();
+    refresh_tick(nullptr);
+    Fl::wait(0.0);
+    EXPECT_GE(fake_load_queries(), samples + 2);
 }
 
 // ---- A log file that cannot be written ---------------------------------
@@ -135,7 +157,8 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     start_refresh_cycle();
     while (fake_load_queries() == 0)
         Fl::wait(1.0);
-    ASSERT_EQ(fake_message_boxes().size(), 1u);
+    // A first expiry that ran late is followed at once, with a box of its own.
+    ASSERT_GE(fake_message_boxes().size(), 1u);
     EXPECT_EQ(fake_message_boxes()[0].caption, "Orvane");
     EXPECT_EQ(fake_message_boxes()[0].text, "ERROR! Can't write to log file.");
     EXPECT_EQ(fake_message_boxes()[0].type, MB_ICONERROR);
@@ -144,15 +167,17 @@ TEST_F(RefreshCycle, AnErrorBoxOpenLongerThanTheIntervalIsNotFollowedAtOnceByAno
     EXPECT_EQ(fake_message_boxes()[0].owner, monitor_window);
 
     // The user takes longer to close the next box than the interval lasts.
+    const int samples = fake_load_queries();
+    const size_t boxes = fake_message_boxes().size();
     fake_hold_next_message_box(1.5);
-    while (fake_load_queries() == FIRST_EXPIRY_SAMPLES)
+    while (fake_load_queries() == samples)
         Fl::wait(0.05);
 
     // The next run is a whole interval away, so the events waiting behind
     // the box (a click on the logging switch) are handled first.
     Fl::wait(0.0);
-    EXPECT_EQ(fake_load_queries(), FIRST_EXPIRY_SAMPLES + 1);
-    EXPECT_EQ(fake_message_boxes().size(), 2u);
+    EXPECT_EQ(fake_load_queries(), samples + 1);
+    EXPECT_EQ(fake_message_boxes().size(), boxes + 1);
     EXPECT_TRUE(Fl::has_timeout(refresh_tick));
 }
 
@@ -215,7 +240,7 @@ TEST_F(RefreshCycle, NextExpiryIsDueAnIntervalAfterTheLastWasDueNotAfterItEnded)
     start_refresh_cycle();
     while (fake_load_queries() == 0)
         Fl::wait(1.0);
-    ASSERT_EQ(fake_message_boxes().size(), 1u);
+    ASSERT_GE(fake_message_boxes().size(), 1u);
 
     // A busy machine may only run more ticks by then, never fewer.
     std::this_thread::sleep_until(armed + first_due + interval + box_open / 2);

@@ -96,7 +96,10 @@ TEST_P(StartAtInterval, TakesTheIntervalShowsTheMonitorAndArmsOneFirstTick) {
 
     // The first expiry's burst takes ten samples. The toolkit runs every
     // timeout that is due in the same wait, so a second one armed with it
-    // would show here as an eleventh sample.
+    // would show here as an eleventh sample. The expiry re-arms itself so
+    // far ahead that, however late it runs on a busy machine, its next run is
+    // not due in that wait too.
+    refresh_interval = 60.0;
     for (int waits = 0; waits < 200 && fake_load_queries() == 0; ++waits)
         Fl::wait(0.05);
     EXPECT_EQ(fake_load_queries(), 10);

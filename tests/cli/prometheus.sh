@@ -23,11 +23,7 @@ start_recorder() {
   "$KELDA_LOG" record "$NAME" -i 1 --prometheus "textfile/$1.prom" 2>"$1.err" &
   RECORDER_PIDS+=("$!")
   EXTRA_PIDS="${EXTRA_PIDS:-} $!"
-  for _ in $(seq 100); do
-    [ -e "textfile/$1.prom" ] && return 0
-    sleep 0.05
-  done
-  fail "the recorder $1 wrote no metrics: $(cat "$1.err")"
+  wait_until test -e "textfile/$1.prom" || fail "the recorder $1 wrote no metrics: $(cat "$1.err")"
 }
 RECORDER_PIDS=()
 start_recorder kelda-a
@@ -41,6 +37,11 @@ grep -qF "$(sample kelda-a) " textfile/kelda-a.prom || fail "no sample $(sample 
 grep -qxF "kelda_processes{name=\"$escaped_name\",recorder=\"kelda-a\"} 1" textfile/kelda-a.prom ||
   fail "no count of 1 for the name in: $(cat textfile/kelda-a.prom)"
 
+# True once the exporter serves a scrape, or has ended (its port was taken).
+scraped_or_ended() {
+  curl -sf "http://127.0.0.1:$port/metrics" >scrape.txt 2>/dev/null || ! kill -0 "$EXPORTER_PID" 2>/dev/null
+}
+
 # Tries ports at random until the exporter keeps one, since any other user
 # of the machine may hold the one picked.
 EXPORTER_PID=
@@ -49,11 +50,7 @@ for _ in $(seq 20); do
   prometheus-node-exporter --web.listen-address="127.0.0.1:$port" --collector.disable-defaults \
     --collector.textfile --collector.textfile.directory="$WORK/textfile" >exporter.log 2>&1 &
   EXPORTER_PID=$!
-  for _ in $(seq 100); do
-    curl -sf "http://127.0.0.1:$port/metrics" >scrape.txt 2>/dev/null && break 2
-    kill -0 "$EXPORTER_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_until scraped_or_ended && [ -s scrape.txt ] && kill -0 "$EXPORTER_PID" 2>/dev/null && break
   kill "$EXPORTER_PID" 2>/dev/null || true
   wait "$EXPORTER_PID" 2>/dev/null || true
   EXPORTER_PID=

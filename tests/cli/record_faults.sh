@@ -16,13 +16,25 @@ NAME="kelda-log-faults-$$"
 start_probe "$NAME"
 line_pattern="^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})  $(printf '%-24s' "$NAME")  $(printf '%-10s' "$PROBE_PID")  [0-9]+"$'\r'"\$"
 
+has_lines() {  # file count
+  [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ]
+}
+
 # Waits until the file has $2 lines.
 wait_for_lines() {
-  for _ in $(seq 200); do
-    [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ] && return 0
-    sleep 0.05
-  done
-  fail "$1 did not reach $2 lines: $(cat "$1" 2>/dev/null)"
+  wait_until has_lines "$1" "$2" || fail "$1 did not reach $2 lines: $(cat "$1" 2>/dev/null)"
+}
+
+# True once process $1 has ended, or has SIGHUP neither pending nor being
+# taken: dropped as it was sent, or taken and let go, and it waits for its
+# next tick again.
+hangup_dealt_with() {
+  local pending=0 mask
+  kill -0 "$1" 2>/dev/null || return 0
+  while read -r mask; do
+    pending=$((pending | 16#$mask))
+  done < <(awk '/^(SigPnd|ShdPnd):/ {print $2}' "/proc/$1/status")
+  ((!(pending & 1))) && [[ "$(cat "/proc/$1/wchan")" == do_sigtimedwait* ]]
 }
 
 # Fails unless FILE is the table header and then whole lines of the probe,
@@ -45,7 +57,7 @@ recorder=$!
 EXTRA_PIDS=$recorder
 wait_for_lines nohup.log 4
 kill -HUP "$recorder"
-sleep 0.5
+wait_until hangup_dealt_with "$recorder" || fail "the recorder never went back to waiting after SIGHUP"
 kill -0 "$recorder" 2>/dev/null || fail "SIGHUP ended a recording started with it ignored"
 kill -TERM "$recorder"
 status=0
@@ -82,10 +94,7 @@ mkdir blocked.log
 "$KELDA_LOG" record "$NAME" -i 1 -n "$TICKS" -o blocked.log 2>blocked.err &
 recorder=$!
 EXTRA_PIDS=$recorder
-for _ in $(seq 200); do
-  [ "$(grep -c . blocked.err || true)" -ge 3 ] && break
-  sleep 0.05
-done
+wait_for_lines blocked.err 3
 rmdir blocked.log
 status=0
 wait "$recorder" || status=$?

@@ -56,24 +56,38 @@ probe_lines() {
   if [ -f "$1" ]; then grep -c $'\t'"$PROBE_PID"$'\t' "$1" || true; else echo 0; fi
 }
 
+has_one_probe_line() {
+  [ "$(probe_lines "$1")" -eq 1 ]
+}
+
+# True while process $1 waits for a signal or for its time to run out, as the
+# recorder does between ticks.
+waits_for_a_signal() {
+  [[ "$(cat "/proc/$1/wchan" 2>/dev/null)" == do_sigtimedwait* ]]
+}
+
+ended() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# A recorder ticking every minute, stopped after its first tick; so far from
+# the next one that a recorder waiting for it would never end in time.
 for signal in INT TERM HUP; do
   "$KELDA_LOG" record "$NAME" -i 60 -o "$WORK/$signal.log" --tab &
   recorder=$!
   EXTRA_PIDS="$recorder"
-  for _ in $(seq 200); do
-    [ "$(probe_lines "$WORK/$signal.log")" -eq 1 ] && break
-    sleep 0.05
-  done
-  [ "$(probe_lines "$WORK/$signal.log")" -eq 1 ] || fail "SIG$signal: the first tick wrote no line"
-  sleep 0.5
-  before=$(switches "$recorder")
-  sleep 2
-  after=$(switches "$recorder")
-  [ "$before" -eq "$after" ] || fail "SIG$signal: woke $((after - before)) times while sleeping between ticks"
+  wait_until has_one_probe_line "$WORK/$signal.log" || fail "SIG$signal: the first tick wrote no line"
+  wait_until waits_for_a_signal "$recorder" || fail "SIG$signal: the recorder never waited for its next tick"
+  if [ "$signal" = INT ]; then
+    # Two seconds of that wait: a wake-up every second or more often shows.
+    before=$(switches "$recorder")
+    sleep 2
+    after=$(switches "$recorder")
+    [ "$before" -eq "$after" ] || fail "woke $((after - before)) times while sleeping between ticks"
+  fi
 
   kill -"$signal" "$recorder"
-  for _ in $(seq 100); do kill -0 "$recorder" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$recorder" 2>/dev/null && fail "SIG$signal did not end the recording"
+  WAIT_SECONDS=20 wait_until ended "$recorder" || fail "SIG$signal did not end the recording"
   status=0
   wait "$recorder" || status=$?
   EXTRA_PIDS=

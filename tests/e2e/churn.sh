@@ -1,25 +1,25 @@
 #!/usr/bin/env bash
 # Churn: processes of the logged name start and end at some hundreds a
-# second for a minute while the real program logs every second. Every line
-# is whole and in the table format, every process id logged was one of ours,
-# and the program's count of open descriptors stays flat. Its resident size
-# is printed at each sample. KELDA_CHURN_SECONDS makes it a soak of that
-# many seconds, run by hand.
+# second for fifteen ticks while the real program logs every second. Every
+# line is whole and in the table format, every process id logged was one of
+# ours, and the program's count of open descriptors, taken at every tick,
+# stays flat. Its resident size is printed at each sample.
+# KELDA_CHURN_SECONDS makes it a soak of that many ticks, a second each, run
+# by hand.
 source "$(dirname "$0")/driver.sh"
 
 NAME="kelda-churn-$$"
-CHURN_SECONDS=${KELDA_CHURN_SECONDS:-60}
+CHURN_TICKS=${KELDA_CHURN_SECONDS:-15}
 SPAWNERS=3           # side by side, so the churn keeps up on a busy machine
 BATCH=40             # started together by one spawner, each living CHILD_LIFE s
 CHILD_LIFE=0.05
-FD_SAMPLE_SECONDS=5
-cp /bin/sleep "$WORK/$NAME"
+PROGRAM=$(probe_program "$NAME")
 SPAWNER_PIDS=()
 
 spawn_forever() {
   while :; do
     for ((k = 0; k < BATCH; k++)); do
-      "$WORK/$NAME" "$CHILD_LIFE" &
+      "$PROGRAM" "$CHILD_LIFE" &
       echo "$!"
     done
     wait
@@ -33,6 +33,15 @@ descriptors() {
 
 resident_kb() {
   awk '/^VmRSS:/ {print $2}' "/proc/$KELDA_PID/status"
+}
+
+# The ticks that have whole lines in the log so far: their distinct times.
+logged_ticks() {
+  awk 'NR > 3 && /\r$/ {print $1, $2}' kelda.log 2>/dev/null | sort -u | wc -l
+}
+
+more_ticks_than() {
+  [ "$(logged_ticks)" -gt "$1" ]
 }
 
 stop_spawners() {
@@ -52,17 +61,17 @@ for ((k = 0; k < SPAWNERS; k++)); do
   spawn_forever &
   SPAWNER_PIDS+=($!)
 done
+started=$SECONDS
 click_in "$monitor" 30 265   # logging on
-sleep 2
 fd_counts=()
 rss_kb=()
-for ((elapsed = 0; elapsed < CHURN_SECONDS; elapsed += FD_SAMPLE_SECONDS)); do
+ticks=0
+while [ "$ticks" -lt "$CHURN_TICKS" ]; do
+  wait_until more_ticks_than "$ticks" || fail "no tick logged within $WAIT_SECONDS s of the last"
   fd_counts+=("$(descriptors)")
   rss_kb+=("$(resident_kb)")
-  sleep "$FD_SAMPLE_SECONDS"
+  ticks=$(logged_ticks)
 done
-fd_counts+=("$(descriptors)")
-rss_kb+=("$(resident_kb)")
 # Off first: a process started as its spawner is stopped would be logged
 # without its id having been recorded.
 click_in "$monitor" 30 265   # logging off
@@ -92,10 +101,11 @@ fd_min=$(printf '%s\n' "${fd_counts[@]}" | sort -n | head -n 1)
 fd_max=$(printf '%s\n' "${fd_counts[@]}" | sort -n | tail -n 1)
 # A sample taken in the middle of a tick may see the log file, its folder and
 # the writers' lock file, and the process folder and the file the scan is
-# reading just then; a leak of one a tick would add some sixty.
+# reading just then; a leak of one a tick would add one a sample.
 [ $((fd_max - fd_min)) -le 5 ] || fail "open descriptors went from $fd_min to $fd_max: ${fd_counts[*]}"
 
 spawned_count=$(wc -l < spawned)
-echo "e2e churn: passed: $spawned_count processes in ${CHURN_SECONDS}+ s" \
-  "($((spawned_count / (CHURN_SECONDS + 2))) a second), $lines lines in $(sort -u ticks | wc -l) ticks," \
+seconds=$((SECONDS - started))
+echo "e2e churn: passed: $spawned_count processes in $seconds s" \
+  "($((spawned_count / (seconds > 0 ? seconds : 1))) a second), $lines lines in $(sort -u ticks | wc -l) ticks," \
   "$(sort -u logged | wc -l) distinct pids, descriptors ${fd_counts[*]}, resident kB ${rss_kb[*]}"

@@ -3,7 +3,8 @@
 # on a virtual display of its own with a window manager, as on a desktop.
 
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../log_header.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/log_header.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/toolkit.bash"
 
 # Re-runs the calling script on a display of its own, so that no other test's
 # windows take the focus.
@@ -27,6 +28,7 @@ fail() {
 cleanup() {
   [ -n "$KELDA_PID" ] && kill "$KELDA_PID" 2>/dev/null
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+  stop_probes
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -36,8 +38,7 @@ trap cleanup EXIT
 start_window_manager() {
   openbox --config-file "$E2E_DIR/openbox.xml" --startup "touch $WORK/wm-ready" >/dev/null 2>&1 &
   WM_PID=$!
-  for _ in $(seq 100); do [ -e "$WORK/wm-ready" ] && return 0; sleep 0.1; done
-  fail "the window manager did not start"
+  wait_until [ -e "$WORK/wm-ready" ] || fail "the window manager did not start"
 }
 
 # shellcheck disable=SC2120  # the smoke test passes the toolkit's own options
@@ -66,15 +67,17 @@ start_ticking_every_second() {
   monitor=$(visible_window "KELDA - 1.0")
 }
 
+# True when a window with exactly this title is visible; its id is then in
+# FOUND_WINDOW.
+window_shown() {
+  FOUND_WINDOW=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$FOUND_WINDOW" ]
+}
+
 # Prints the id of the visible window with exactly this title, waiting for it.
 visible_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no visible window titled '$1'"
+  wait_until window_shown "$1" || fail "no visible window titled '$1'"
+  echo "$FOUND_WINDOW"
 }
 
 visible_kelda_titles() {
@@ -84,12 +87,12 @@ visible_kelda_titles() {
   done | sort
 }
 
+window_hidden() {
+  ! window_shown "$1"
+}
+
 wait_until_hidden() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window '$1' is still visible"
+  wait_until window_hidden "$1" || fail "the window '$1' is still visible"
 }
 
 # Writes a picture of the window in its window manager's frame to a PNG
@@ -109,32 +112,42 @@ click_in() {  # window x y
   xdotool windowactivate --sync "$1" mousemove --window "$1" "$2" "$3" click 1
 }
 
+program_ended() {
+  ! kill -0 "$KELDA_PID" 2>/dev/null
+}
+
 # Waits for the program to end and checks its exit status.
 expect_exit_status() {
   local status=0
-  for _ in $(seq 100); do kill -0 "$KELDA_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$KELDA_PID" 2>/dev/null && fail "the program is still running"
+  wait_until program_ended || fail "the program is still running"
   wait "$KELDA_PID" || status=$?
   KELDA_PID=
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
 }
 
-# The ticks of one minute, counted by the log lines of one process (the pid
-# in the table's fourth field): from the moment its first line is seen, for
-# 60 seconds, the first line not counted.
+# The log lines of one process (the pid in the table's fourth field).
+lines_of_process() {  # pid
+  awk -v pid="$1" '$4 == pid' kelda.log 2>/dev/null | wc -l
+}
+
+has_line_of_process() {  # pid
+  [ "$(lines_of_process "$1")" -gt 0 ]
+}
+
+# True once kelda.log has its header and at least $1 more lines.
+log_has_lines() {
+  [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge $((3 + $1)) ]
+}
+
+# The ticks of one minute, counted by the log lines of one process: from the
+# moment its first line is seen, for 60 seconds, the first line not counted.
+# The minute itself is what is measured, so it is waited for.
 ticks_in_a_minute() {  # pid
-  local lines=0
-  for _ in $(seq 400); do
-    lines=$(awk -v pid="$1" '$4 == pid' kelda.log 2>/dev/null | wc -l)
-    [ "$lines" -gt 0 ] && break
-    sleep 0.05
-  done
-  [ "$lines" -gt 0 ] || fail "no line of process $1 within 20 seconds"
+  wait_until has_line_of_process "$1" || fail "no line of process $1 within $WAIT_SECONDS s"
   # Read half a second after the sixtieth tick, as far from it as from the
   # sixty-first.
   sleep 60.5
-  lines=$(awk -v pid="$1" '$4 == pid' kelda.log | wc -l)
-  echo $((lines - 1))
+  echo $(($(lines_of_process "$1") - 1))
 }
 
 # The grey of a pixel of a screenshot, 0 to 255.

@@ -8,10 +8,8 @@
 source "$(dirname "$0")/driver.sh"
 
 NAME="kelda-faults-$$"
-cp /bin/sleep "$WORK/$NAME"
-"$WORK/$NAME" 600 &
-CHILD_PID=$!
-trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+start_probe "$NAME"
+CHILD_PID=$PROBE_PID
 
 # Whole and in place at once, so a tick never finds the file half replaced;
 # a hard link keeps the earlier log under another name.
@@ -30,11 +28,7 @@ expect_box_then_remove_fault() {
 }
 
 expect_logging() {
-  for _ in $(seq 50); do
-    [ -f kelda.log ] && [ "$(wc -l < kelda.log)" -ge 4 ] && return 0
-    sleep 0.1
-  done
-  fail "logging did not resume after $1"
+  wait_until log_has_lines 1 || fail "logging did not resume after $1"
 }
 
 mkfifo kelda.log
@@ -47,12 +41,14 @@ click_in "$monitor" 30 265   # logging on
 expect_box_then_remove_fault "a FIFO without a reader"
 expect_logging "a FIFO without a reader"
 
-# The reader holds the FIFO open and its pipe full; then it goes away.
+# The reader holds the FIFO open and its pipe full (a write that cannot go
+# on ends the filling); once a tick has met it, the reader goes away, and a
+# tick later the program is still there.
 mkfifo stalled
 exec 3<>stalled
-timeout 1 cat /dev/zero >&3 || true
+dd if=/dev/zero of=stalled bs=4096 count=1024 oflag=nonblock status=none 2>/dev/null || true
 put_in_place stalled kelda.log.1
-sleep 2
+visible_window "Orvane" >/dev/null
 exec 3>&-
 sleep 1
 kill -0 "$KELDA_PID" 2>/dev/null || fail "the program was ended once the FIFO's reader went away"

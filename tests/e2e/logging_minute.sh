@@ -13,13 +13,9 @@ export LC_ALL=C.UTF-8
 
 PROCESS_COUNT=40
 NAME="prüfung$$.exe"
-cp /bin/sleep "$WORK/$NAME"
-PIDS=()
 for _ in $(seq "$PROCESS_COUNT"); do
-  "$WORK/$NAME" 600 &
-  PIDS+=($!)
+  start_probe "$NAME"
 done
-trap 'kill "${PIDS[@]}" 2>/dev/null; cleanup' EXIT
 
 start_window_manager
 start_kelda
@@ -32,7 +28,7 @@ check_help_and_readable_edges
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "$NAME"
 xdotool key Escape
-log_a_minute_of "${PIDS[0]}" "$PROCESS_COUNT"
+log_a_minute_of "${PROBE_PIDS[0]}" "$PROCESS_COUNT"
 other_names=$(awk -v name="$NAME" 'NR > 3 && $3 != name' kelda.log | head -n 3)
 [ -z "$other_names" ] || fail "lines with another name: $other_names"
 echo "name bytes in the log: $(awk 'NR == 4 {printf "%s", $3}' kelda.log | od -An -tx1 | tr -s ' \n' ' ')"

@@ -8,17 +8,15 @@ source "$(dirname "$0")/driver.sh"
 # machine, may have a "My Tool" of its own running.
 CHILD_NAME="My Tool $$"
 TYPED_NAME="mytool$$"
-cp /bin/sleep "$WORK/$CHILD_NAME"
-"$WORK/$CHILD_NAME" 600 &
-CHILD_PID=$!
-trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+start_probe "$CHILD_NAME"
+CHILD_PID=$PROBE_PID
 
 start_monitor_ticking_every_second
 
 click_in "$monitor" 200 309  # the process-name field
 xdotool type --delay 20 "$TYPED_NAME"
 click_in "$monitor" 30 265   # the logging switch
-sleep 4.5
+wait_until log_has_lines 2 || fail "no two ticks' lines within $WAIT_SECONDS s: $(cat kelda.log 2>/dev/null)"
 click_in "$monitor" 455 320  # Quit
 expect_exit_status 0
 

@@ -7,10 +7,8 @@
 source "$(dirname "$0")/driver.sh"
 
 NAME="kelda-signals-$$"
-cp /bin/sleep "$WORK/$NAME"
-"$WORK/$NAME" 600 &
-CHILD_PID=$!
-trap 'kill $CHILD_PID 2>/dev/null; cleanup' EXIT
+start_probe "$NAME"
+CHILD_PID=$PROBE_PID
 line_pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  $(printf '%-24s' "$NAME")  $(printf '%-10s' "$CHILD_PID")  [0-9]+"$'\r'"\$"
 
 # Starts the program behind the command given (prlimit and its options),
@@ -32,11 +30,12 @@ start_logging() {
 
 # Waits until kelda.log has its header and $1 lines.
 wait_for_lines() {
-  for _ in $(seq 100); do
-    [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge $((3 + $1)) ] && return 0
-    sleep 0.1
-  done
-  fail "kelda.log did not reach $1 lines"
+  wait_until log_has_lines "$1" || fail "kelda.log did not reach $1 lines"
+}
+
+# True once kelda.log has more than $1 lines, or the program has ended.
+logged_on_or_ended() {
+  [ "$(wc -l <kelda.log)" -gt "$1" ] || program_ended
 }
 
 # The header, then whole lines of the child, the last one ended.
@@ -55,8 +54,10 @@ for signal in INT TERM HUP; do
   start_logging
   wait_for_lines 2
   if [ "$signal" = TERM ]; then
+    # A tick logged after it shows that the program lived through it.
+    lines=$(wc -l <kelda.log)
     kill -PIPE "$KELDA_PID"
-    sleep 1.5
+    wait_until logged_on_or_ended "$lines" || fail "no tick logged after SIGPIPE"
     kill -0 "$KELDA_PID" 2>/dev/null || fail "SIGPIPE ended the program"
   fi
   kill -"$signal" "$KELDA_PID"

@@ -4,6 +4,8 @@
 #include "platform/memory_load.h"
 #include "platform/win32_api.h"
 #include "tests/platform/gone_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -40,7 +40,6 @@ const DWORD LARGE_LIST = 1 << 16;
 const uint64_t WORKING_SET_TOLERANCE = 256 * 1024;
 const uid_t NOBODY_ID = 65534;
 const size_t DEEP_STEP_LENGTH = 200;
-const int SETTLE_TRIES = 5000;
 
 // Starts `program` and returns once it has replaced the forked copy of this
 // test, so its exe link already names it.
@@ -130,9 +129,6 @@ bool is_measured(DWORD pid) {
 class NamedChild : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelda_child_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         program = folder + "/" + CHILD_NAME;
         fs::copy_file("/bin/sleep", program);
         fs::permissions(program, fs::perms::owner_all);
@@ -140,8 +136,7 @@ protected:
         ASSERT_GT(child, 0);
         // Until the loader has run, the program has few pages of its own, and
         // its size changes between two reads.
-        for (int tries = 0; tries < SETTLE_TRIES && process_state(child) != 'S'; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(eventually([this] { return process_state(child) == 'S'; })) << "the child never went to sleep";
     }
 
     void TearDown() override {
@@ -150,7 +145,6 @@ protected:
             waitpid(child, nullptr, 0);
         }
         EXPECT_EQ(open_process_handle_count(), 0);
-        fs::remove_all(folder);
     }
 
     void end_child() {
@@ -159,7 +153,8 @@ protected:
         child = -1;
     }
 
-    std::string folder;
+    scratch_folder scratch{"child"};
+    const std::string folder = scratch.path().string();
     std::string program;
     pid_t child = -1;
 };
@@ -188,9 +183,7 @@ TEST_F(NamedChild, KeepsItsNameWhenTheProgramFileIsRemoved) {
 
 TEST_F(NamedChild, ZombieHasNoNameAndNoWorkingSet) {
     kill(child, SIGKILL);
-    for (int tries = 0; tries < 1000 && process_state(child) != 'Z'; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(process_state(child), 'Z');
+    ASSERT_TRUE(eventually([this] { return process_state(child) == 'Z'; })) << "the child never became a zombie";
     EXPECT_EQ(name_of(child), "") << "an exited process runs no program, whatever its comm says";
     EXPECT_FALSE(is_measured(child));
 }
@@ -294,10 +287,9 @@ int deep_folder(const std::string& top) {
 }
 
 TEST(LiveProc, ProgramDeeperThanPathMaxIsNamedInFullNotByComm) {
-    char pattern[] = "/tmp/kelda_deep_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const scratch_folder top{"deep"};
     const std::string name = "Deep Probe " + std::to_string(getpid()) + " named past comm";
-    const int dir = deep_folder(pattern);
+    const int dir = deep_folder(top.path().string());
     ASSERT_GE(dir, 0);
     {
         std::ifstream from("/bin/sleep", std::ios::binary);
@@ -326,7 +318,7 @@ TEST(LiveProc, ProgramDeeperThanPathMaxIsNamedInFullNotByComm) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     // Only a tool that walks by descriptors removes a tree this deep.
-    EXPECT_EQ(std::system(("rm -rf '" + std::string(pattern) + "'").c_str()), 0);
+    EXPECT_EQ(std::system(("rm -rf '" + top.path().string() + "'").c_str()), 0);
 }
 
 TEST(LiveProc, SmallListComesBackFull) {

@@ -1,6 +1,7 @@
 // A new file is made only where nothing has the name: whatever is there is
 // neither opened, nor followed, nor changed, and nothing waits on it.
 #include "platform/files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,10 @@ const existing_thing EXISTING[] = {
 
 class NewFileFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kelda-new-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        alarm(WATCHDOG_SECONDS);
-    }
-    void TearDown() override {
-        alarm(0);
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    fs::path folder;
+    void SetUp() override { alarm(WATCHDOG_SECONDS); }
+    void TearDown() override { alarm(0); }
+    scratch_folder scratch{"new-file"};
+    const fs::path folder = scratch.path();
 };
 
 class NewFile : public NewFileFolder, public testing::WithParamInterface<existing_thing> {};

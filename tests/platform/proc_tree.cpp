@@ -5,20 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stdlib.h>
-
 namespace fs = std::filesystem;
 
 void ProcTree::SetUp() {
-    char pattern[] = "/tmp/kelda_proc_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    tree.emplace("proc");
+    root = tree->path().string();
     ASSERT_TRUE(set_proc_root(root.c_str()));
 }
 
 void ProcTree::TearDown() {
-    ASSERT_TRUE(set_proc_root("/proc"));
-    fs::remove_all(root);
+    EXPECT_TRUE(set_proc_root("/proc"));
+    tree.reset();
 }
 
 void ProcTree::write(const std::string& relative, const std::string& text) {

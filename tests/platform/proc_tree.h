@@ -2,8 +2,11 @@
 // at it for the life of the fixture.
 #pragma once
 
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 class ProcTree : public ::testing::Test {
@@ -19,4 +22,7 @@ protected:
     void folder(const std::string& relative);
 
     std::string root;
+
+private:
+    std::optional<scratch_folder> tree;
 };

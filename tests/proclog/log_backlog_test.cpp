@@ -3,12 +3,14 @@
 // again, each once; one box for each failed tick; and bounded.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/scratch_log.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
@@ -23,10 +25,24 @@ const int LONG_LINE_ROOM = 256;
 // back.
 const rlim_t BYTES_THAT_FIT = 10;
 
+// What an outage changes in the process is put back before the folder goes.
+class BacklogTest : public LogTest {
+public:
+    file_size_limit size_limit;
+    ordinary_user user;
+
+protected:
+    void TearDown() override {
+        size_limit.lift();
+        user.end();
+        LogTest::TearDown();
+    }
+};
+
 struct outage {
     const char* name;
-    void (*begin)(ScratchLog&);
-    void (*end)(ScratchLog&);
+    void (*begin)(BacklogTest&);
+    void (*end)(BacklogTest&);
 };
 
 void PrintTo(const outage& fault, std::ostream* out) {
@@ -39,22 +55,22 @@ off_t log_size() {
 }
 
 // The open fails: nothing can be written at all.
-void make_read_only(ScratchLog&) {
+void make_read_only(BacklogTest&) {
     FILE* file = std::fopen(LOG_FILE_NAME, "ab");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     ASSERT_EQ(chmod(LOG_FILE_NAME, 0444), 0);
 }
-void make_writable(ScratchLog&) {
+void make_writable(BacklogTest&) {
     ASSERT_EQ(chmod(LOG_FILE_NAME, 0644), 0);
 }
 
 // The open succeeds and the write fails part of the way, as on a full disk.
-void limit_size(ScratchLog& test) {
-    test.limit_file_size(static_cast<rlim_t>(log_size()) + BYTES_THAT_FIT);
+void limit_size(BacklogTest& test) {
+    test.size_limit.set(static_cast<rlim_t>(log_size()) + BYTES_THAT_FIT);
 }
-void lift_limit(ScratchLog& test) {
-    test.lift_file_size_limit();
+void lift_limit(BacklogTest& test) {
+    test.size_limit.lift();
 }
 
 const outage OUTAGES[] = {
@@ -64,13 +80,13 @@ const outage OUTAGES[] = {
 
 // The outage begins after a first tick that logged, or before any tick, while
 // the header is still pending.
-class LogBacklog : public ScratchLog, public testing::WithParamInterface<std::tuple<outage, bool>> {};
+class LogBacklog : public BacklogTest, public testing::WithParamInterface<std::tuple<outage, bool>> {};
 
 TEST_P(LogBacklog, TenFailedTicksReachTheFileInOrderEachOnce) {
     const outage& fault = std::get<0>(GetParam());
     const int first_failed = std::get<1>(GetParam()) ? 1 : 2;
     const int last_tick = first_failed + FAILED_TICKS + 1;
-    become_ordinary_user();
+    user.begin(folder->path());
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 1; k <= last_tick; ++k) {
         if (k == first_failed)
@@ -97,14 +113,14 @@ INSTANTIATE_TEST_SUITE_P(Outages, LogBacklog, testing::Combine(testing::ValuesIn
                                     (std::get<1>(info.param) ? "FromTheFirstTick" : "AfterAFirstTick");
                          });
 
-using LogBacklogLimits = ScratchLog;
+using LogBacklogLimits = BacklogTest;
 
 // Logging turned off while ticks failed, the format changed and logging
 // turned on again: the header is that of the lines right under it.
 TEST_F(LogBacklogLimits, TheHeaderStandsAboveTheOldestLinesInTheirFormat) {
-    ASSERT_EQ(mkdir(LOG_FILE_NAME, 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(LOG_FILE_NAME));
     tick(1, log_format::table);
-    ASSERT_EQ(rmdir(LOG_FILE_NAME), 0);
+    ASSERT_TRUE(std::filesystem::remove(LOG_FILE_NAME));
     tick(2, log_format::tab_separated);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
@@ -112,9 +128,27 @@ TEST_F(LogBacklogLimits, TheHeaderStandsAboveTheOldestLinesInTheirFormat) {
 }
 
 // Ticks of many lines fail until far more than the limit is kept: the oldest
-// are dropped whole, and the file gets the newest, in order.
-TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
-    const DWORD processes = 500;
+// are dropped whole, and the file gets the newest, in order. The newest tick
+// is kept even when it alone is over the limit.
+struct backlog_ticks {
+    const char* name;
+    DWORD processes;
+};
+
+void PrintTo(const backlog_ticks& ticks, std::ostream* out) {
+    *out << ticks.name;
+}
+
+// A tick of long lines is about a quarter of a kilobyte a process.
+const backlog_ticks BACKLOG_TICKS[] = {
+    {"ManyTicks", 500},
+    {"TicksEachOverTheLimitAlone", static_cast<DWORD>(UNWRITTEN_LINES_LIMIT / 200)},
+};
+
+class LogBacklogPastTheLimit : public BacklogTest, public testing::WithParamInterface<backlog_ticks> {};
+
+TEST_P(LogBacklogPastTheLimit, TheOldestTicksAreDroppedWhole) {
+    const DWORD processes = GetParam().processes;
     // Long names make long lines, and fewer of them fill the limit; working
     // sets of 1001 MB and on make every line of every tick as long.
     const std::string name(LONG_NAME_LENGTH, 'w');
@@ -128,16 +162,16 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
     const size_t line_bytes = time_bytes + line_after_time(1, first_size_mb).size();
     const size_t tick_bytes = processes * line_bytes;
     const int ticks = static_cast<int>(2 * UNWRITTEN_LINES_LIMIT / tick_bytes) + 2;
-    ASSERT_EQ(mkdir(LOG_FILE_NAME, 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(LOG_FILE_NAME));
     for (int k = 0; k < ticks; ++k) {
         std::vector<fake_process> table;
         for (DWORD pid = 1; pid <= processes; ++pid)
             table.push_back({pid, name, static_cast<SIZE_T>(first_size_mb + k) * ONE_MB, FAIL_NOTHING});
         fake_set_processes(table);
         ASSERT_NE(write_log(log, name.c_str(), log_format::table, records), log_write_result::written);
-        EXPECT_LE(log.unwritten_bytes, UNWRITTEN_LINES_LIMIT);
+        EXPECT_TRUE(log.unwritten_bytes <= UNWRITTEN_LINES_LIMIT || log.unwritten.size() == 1) << log.unwritten_bytes;
     }
-    ASSERT_EQ(rmdir(LOG_FILE_NAME), 0);
+    ASSERT_TRUE(std::filesystem::remove(LOG_FILE_NAME));
     fake_set_processes({});
     ASSERT_EQ(write_log(log, name.c_str(), log_format::table, records), log_write_result::written);
 
@@ -146,6 +180,7 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
     ASSERT_EQ(bytes.compare(0, header_bytes, TABLE_HEADER_BYTES), 0);
     const int kept_ticks = static_cast<int>((bytes.size() - header_bytes) / tick_bytes);
     EXPECT_LT(kept_ticks, ticks) << "nothing was dropped";
+    EXPECT_GE(kept_ticks, 1) << "the newest tick was dropped";
     EXPECT_GT((kept_ticks + 1) * tick_bytes, UNWRITTEN_LINES_LIMIT) << "more was dropped than needed";
     EXPECT_EQ(bytes.size(), header_bytes + kept_ticks * tick_bytes) << "a tick was not kept whole";
     size_t at = header_bytes;
@@ -156,5 +191,8 @@ TEST_F(LogBacklogLimits, PastTheLimitTheOldestTicksAreDroppedWhole) {
                 bytes.compare(at + time_bytes, line_bytes - time_bytes, line_after_time(pid, first_size_mb + k)) != 0;
     EXPECT_EQ(wrong, 0) << "lines out of place";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ticks, LogBacklogPastTheLimit, testing::ValuesIn(BACKLOG_TICKS),
+                         [](const testing::TestParamInfo<backlog_ticks>& info) { return info.param.name; });
 
 }  // namespace

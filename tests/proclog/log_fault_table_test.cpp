@@ -7,8 +7,9 @@
 #include "proclog/log_file.h"
 
 #include "platform/fake/fake_system.h"
-#include "tests/proclog/log_fixture.h"
-#include "tests/proclog/log_test_start.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/log_header_bytes.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Run as root, the test takes the identity of an ordinary user, for whom a
-// read-only file or folder is what it says.
-const uid_t ORDINARY_USER = 65534;
-const gid_t ORDINARY_GROUP = 65534;
 // An open or a write that waits (a FIFO without a reader) would hold the
 // test for ever; the alarm ends it as a failure instead.
 const unsigned WATCHDOG_SECONDS = 20;
@@ -50,12 +47,6 @@ const DWORD MANY_PROCESSES = 200;
 const char FILLER[] = "filler";
 // Room under a file-size limit: less than any line or header.
 const off_t FEW_BYTES = 10;
-
-const char TABLE_TITLE[] = "KELDA 1.0  - Log File";
-const char TABLE_COLUMNS[] = "time                 process name              process id  memory size (kb)";
-const char TABLE_RULE[] = "-------------------  ------------------------  ----------  ----------------";
-const char TAB_TITLE[] = "KELDA 1.0  log File";
-const char TAB_COLUMNS[] = "time\tprocess name\tprocess id\tmemory size (KB)";
 
 class LogFaults;
 
@@ -72,33 +63,40 @@ void PrintTo(const log_fault& fault, std::ostream* out) {
     *out << fault.name;
 }
 
+// The lines of `bytes`, each ended by CR LF, without their ends; whatever
+// follows the last CR LF is left in `rest`.
+std::vector<std::string> lines_of(const std::string& bytes, std::string& rest) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    rest = bytes.substr(start);
+    return lines;
+}
+
 // Whole headers and whole lines, the first of them a header, each ended by
 // CR LF; a fragment of either fails.
 testing::AssertionResult whole_headers_and_lines(const std::string& bytes) {
     static const std::regex TABLE_LINE(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  .{24,}  [0-9 ]{10,}  [0-9]+)");
     static const std::regex TAB_LINE(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t[^\t]*\t[0-9]+\t[0-9]+)");
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    if (start != bytes.size())
-        return testing::AssertionFailure() << "ends in a piece of a line: '" << bytes.substr(start) << "'";
+    std::string rest;
+    const std::vector<std::string> table_header = lines_of(TABLE_HEADER_BYTES, rest);
+    const std::vector<std::string> tab_header = lines_of(TAB_HEADER_BYTES, rest);
+    const std::vector<std::string> lines = lines_of(bytes, rest);
+    if (!rest.empty())
+        return testing::AssertionFailure() << "ends in a piece of a line: '" << rest << "'";
 
     bool under_header = false;
     for (size_t k = 0; k < lines.size(); ++k) {
-        auto header_follows = [&](std::initializer_list<const char*> rest) {
-            for (const char* expected : rest)
-                if (++k >= lines.size() || lines[k] != expected)
+        auto header_follows = [&](const std::vector<std::string>& header) {
+            for (size_t h = 1; h < header.size(); ++h)
+                if (++k >= lines.size() || lines[k] != header[h])
                     return false;
             return true;
         };
-        if (lines[k] == TABLE_TITLE) {
-            if (!header_follows({TABLE_COLUMNS, TABLE_RULE}))
-                return testing::AssertionFailure() << "piece of a table header before line " << k + 1;
-            under_header = true;
-        } else if (lines[k] == TAB_TITLE) {
-            if (!header_follows({TAB_COLUMNS}))
-                return testing::AssertionFailure() << "piece of a tab header before line " << k + 1;
+        if (lines[k] == table_header[0] || lines[k] == tab_header[0]) {
+            if (!header_follows(lines[k] == table_header[0] ? table_header : tab_header))
+                return testing::AssertionFailure() << "piece of a header before line " << k + 1;
             under_header = true;
         } else if (!std::regex_match(lines[k], TABLE_LINE) && !std::regex_match(lines[k], TAB_LINE)) {
             return testing::AssertionFailure() << "line " << k + 1 << " is no whole line: '" << lines[k] << "'";
@@ -109,7 +107,7 @@ testing::AssertionResult whole_headers_and_lines(const std::string& bytes) {
     return testing::AssertionSuccess();
 }
 
-class LogFaults : public testing::TestWithParam<log_fault> {
+class LogFaults : public LogTest, public testing::WithParamInterface<log_fault> {
 public:
     // One tick's log step as the refresh tick takes it.
     void tick() {
@@ -139,76 +137,47 @@ public:
         close(filler);
     }
 
-    // What a full file system does to a write, without root: the write
-    // past the limit is cut short and the next one fails. SIGXFSZ, which
-    // would end the process, is ignored meanwhile.
+    // What a full file system does to a write, without root: the write past
+    // the limit, `room` bytes beyond the log's end, is cut short and the next
+    // one fails.
     void limit_file_size(off_t room) {
         struct stat status;
         ASSERT_EQ(stat(LOG_FILE_NAME, &status), 0);
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_file_size_limit), 0);
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved_file_size_signal), 0);
-        file_size_limited = true;
-        rlimit limit = saved_file_size_limit;
-        limit.rlim_cur = static_cast<rlim_t>(status.st_size + room);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    void lift_file_size_limit() {
-        if (!file_size_limited)
-            return;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved_file_size_limit), 0);
-        EXPECT_EQ(sigaction(SIGXFSZ, &saved_file_size_signal, nullptr), 0);
-        file_size_limited = false;
+        size_limit.set(static_cast<rlim_t>(status.st_size + room));
     }
 
-    log_file log{LOG_FILE_NAME};
-    std::vector<process_record> records;
-    int failures = 0;
+    file_size_limit size_limit;
     int fifo_reader = -1;
 
 protected:
     void SetUp() override {
-        start_log_test("/tmp/kelda-faults-XXXXXX", previous_folder, folder);
-        if (HasFatalFailure())
-            return;
-
+        LogTest::SetUp();
+        set_calc_process_table();
         if (GetParam().on_tiny_file_system)
             mount_tiny_file_system();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (geteuid() == 0) {
-            ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_GROUP), 0);
-            ASSERT_EQ(setegid(ORDINARY_GROUP), 0);
-            ASSERT_EQ(seteuid(ORDINARY_USER), 0);
-            dropped_root = true;
-        }
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        user.begin(folder->path());
         alarm(WATCHDOG_SECONDS);
     }
 
     void TearDown() override {
         alarm(0);
-        lift_file_size_limit();
+        size_limit.lift();
         if (fifo_reader >= 0)
             close(fifo_reader);
-        if (dropped_root) {
-            EXPECT_EQ(seteuid(0), 0);
-            EXPECT_EQ(setegid(0), 0);
-        }
-        EXPECT_EQ(chdir(previous_folder.c_str()), 0);
+        user.end();
+        leave_folder();
         if (mounted) {
-            EXPECT_EQ(umount2(folder.c_str(), MNT_DETACH), 0);
+            EXPECT_EQ(umount2(folder->path().c_str(), MNT_DETACH), 0);
         }
-        std::error_code error;
-        fs::permissions(folder, fs::perms::owner_all, error);
-        fs::remove_all(folder, error);
-        fake_reset();
+        LogTest::TearDown();
     }
 
 private:
     // In a mount namespace of the test's own, so the mount goes with the
-    // test's process whatever happens to it.
+    // test's process whatever happens to it. The current folder is entered
+    // again, so that it is the mounted one.
     void mount_tiny_file_system() {
         if (geteuid() != 0) {
             GTEST_SKIP() << "mounting a tiny tmpfs needs root; skipped";
@@ -216,18 +185,14 @@ private:
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             GTEST_SKIP() << "no mount namespace of our own here (" << std::strerror(errno) << "); skipped";
         }
-        ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, TINY_FILE_SYSTEM_OPTIONS), 0)
+        ASSERT_EQ(mount("tmpfs", folder->path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, TINY_FILE_SYSTEM_OPTIONS), 0)
             << std::strerror(errno);
         mounted = true;
+        fs::current_path(folder->path());
     }
 
-    std::string previous_folder;
-    std::string folder;
-    bool dropped_root = false;
+    ordinary_user user;
     bool mounted = false;
-    bool file_size_limited = false;
-    rlimit saved_file_size_limit = {};
-    struct sigaction saved_file_size_signal = {};
 };
 
 // ---- The faults, each made after a first tick that logged as usual ----------
@@ -332,7 +297,7 @@ void fill_before_many_lines(LogFaults&) {
 // ends in; then the file system is filled and a new run begins.
 void fill_before_header(LogFaults& test) {
     const off_t page = sysconf(_SC_PAGESIZE);
-    const off_t header_size = static_cast<off_t>(std::strlen(TABLE_HEADER));
+    const off_t header_size = static_cast<off_t>(std::strlen(TABLE_HEADER_BYTES));
     struct stat status;
     for (;;) {
         ASSERT_EQ(stat(LOG_FILE_NAME, &status), 0);
@@ -358,7 +323,7 @@ void limit_before_header(LogFaults& test) {
     test.limit_file_size(FEW_BYTES);
 }
 void lift_limit(LogFaults& test) {
-    test.lift_file_size_limit();
+    test.size_limit.lift();
 }
 
 const log_fault FAULTS[] = {

@@ -1,22 +1,17 @@
 #include "proclog/log_file.h"
 
 #include "platform/fake/fake_system.h"
-#include "tests/proclog/log_fixture.h"
-#include "tests/proclog/log_test_start.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The lines of the process table below, with their time stamps as "<time>".
 const char TABLE_LINES[] = "<time>  calc.exe                  300         2048\r\n"
@@ -24,27 +19,17 @@ const char TABLE_LINES[] = "<time>  calc.exe                  300         2048\r
 const char TAB_LINES[] = "<time>\tcalc.exe\t300\t2048\r\n"
                          "<time>\tCalc.EXE\t41\t3072\r\n";
 
-// Each test runs in a fresh folder of its own, with what the monitor window
-// would hand over: logging on, the table format and "calc.exe" typed.
-class LogFile : public testing::Test {
+// What the monitor window would hand over: logging on, the table format and
+// "calc.exe" typed, over the calc.exe table. On every system.
+class LogFile : public LogTest {
 protected:
     void SetUp() override {
-        start_log_test("/tmp/kelda-log-XXXXXX", previous_folder, folder);
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        LogTest::SetUp();
+        set_calc_process_table();
     }
-
-    void TearDown() override {
-        EXPECT_EQ(chdir(previous_folder.c_str()), 0);
-        std::filesystem::remove_all(folder);
-        fake_reset();  // the fake keeps its handles until then
-    }
-
-    static bool log_exists() { return std::filesystem::exists(std::filesystem::symlink_status("kelda.log")); }
 
     // The file's bytes with every time stamp as "<time>"; each must be one.
-    static std::string log_contents() { return without_times(file_bytes("kelda.log")); }
+    static std::string log_contents() { return without_times(file_bytes(LOG_FILE_NAME)); }
 
     // One tick's log step as the refresh tick takes it: nothing while logging
     // is off, and every write the writer reports as failed is counted.
@@ -53,14 +38,9 @@ protected:
             ++failures;
     }
 
-    log_file log{LOG_FILE_NAME};
-    std::vector<process_record> records;
     bool logging = true;
     log_format format = log_format::table;
     std::string typed_name = "calc.exe";
-    int failures = 0;
-    std::string previous_folder;
-    std::string folder;
 };
 
 TEST_F(LogFile, FirstWriteCreatesTheFileWithTableHeaderAndLines) {
@@ -119,53 +99,21 @@ TEST_F(LogFile, EmptyNameGivesHeaderAndNoLines) {
 // the header.
 TEST_F(LogFile, FailedOpensAreReportedAndTheHeaderWaits) {
     // A folder in the file's place refuses the open even to root.
-    ASSERT_EQ(mkdir("kelda.log", 0755), 0);
+    ASSERT_TRUE(fs::create_directory(LOG_FILE_NAME));
     tick();
     tick();
     EXPECT_EQ(failures, 2);
     EXPECT_TRUE(log.header_pending);
 
-    ASSERT_EQ(rmdir("kelda.log"), 0);
+    ASSERT_TRUE(fs::remove(LOG_FILE_NAME));
     tick();
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES + TABLE_LINES);
-}
-
-TEST_F(LogFile, FullFileSystemIsReportedAndTheHeaderComesFirstLater) {
-    ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
-    tick();
-    EXPECT_EQ(failures, 1);
-    EXPECT_TRUE(log.header_pending);
-    tick();
-    EXPECT_EQ(failures, 2);
-
-    ASSERT_EQ(unlink("kelda.log"), 0);
-    tick();
-    EXPECT_EQ(failures, 2);
-    EXPECT_FALSE(log.header_pending);
-    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES + TABLE_LINES);
-}
-
-// A device takes nothing to read later, so it is refused before any write;
-// the file made after it starts with a header although the run wrote one,
-// and the refused tick's lines come under it.
-TEST_F(LogFile, LinesRefusedByAFullDeviceGoToTheNewFileUnderItsHeader) {
-    tick();
-    ASSERT_EQ(rename("kelda.log", "first.log"), 0);
-    ASSERT_EQ(symlink("/dev/full", "kelda.log"), 0);
-    tick();
-    EXPECT_EQ(failures, 1);
-
-    ASSERT_EQ(unlink("kelda.log"), 0);
-    tick();
-    EXPECT_EQ(failures, 1);
-    EXPECT_EQ(without_times(file_bytes("first.log")), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
-    EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES + TABLE_LINES);
 }
 
 TEST_F(LogFile, DeletedFileIsCreatedAgainWithItsHeader) {
     tick();
-    ASSERT_EQ(unlink("kelda.log"), 0);
+    ASSERT_TRUE(fs::remove(LOG_FILE_NAME));
     tick();
     EXPECT_EQ(log_contents(), std::string(TABLE_HEADER_BYTES) + TABLE_LINES);
 }
@@ -174,7 +122,7 @@ TEST_F(LogFile, DeletedFileIsCreatedAgainWithItsHeader) {
 // header is that of the format the lines now take.
 TEST_F(LogFile, EmptiedFileGetsTheHeaderOfTheCurrentFormat) {
     tick();
-    ASSERT_EQ(truncate("kelda.log", 0), 0);
+    fs::resize_file(LOG_FILE_NAME, 0);
     logging = false;
     tick();
     format = log_format::tab_separated;

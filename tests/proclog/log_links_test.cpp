@@ -6,7 +6,7 @@
 // the file it leads to. Planting a link as another user needs root.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/scratch_log.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +62,10 @@ const link_case LINK_CASES[] = {
      "private/kelda.log"},
 };
 
-class LogLinks : public ScratchLog, public testing::WithParamInterface<link_case> {
+class LogLinks : public LogTest, public testing::WithParamInterface<link_case> {
 protected:
     void SetUp() override {
-        ScratchLog::SetUp();
+        LogTest::SetUp();
         if (HasFatalFailure())
             return;
         if (geteuid() != 0)

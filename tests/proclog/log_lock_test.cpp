@@ -6,11 +6,12 @@
 #include "proclog/log_file.h"
 
 #include "platform/files.h"
-#include "tests/proclog/log_folder.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using LogLock = LogFolder;
+using LogLock = LogTest;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
@@ -43,6 +44,23 @@ TEST_F(LogLock, AnotherWritersTurnKeepsTheTickOutUntilItEnds) {
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)), TABLE_HEADER_BYTES + tick_line(1) + tick_line(2));
 }
 
+// A tick told to wait for the turn waits that long and no more, then keeps
+// its lines for the next: a recorder's next tick is due soon after. The
+// bound above is five times the wait, far beyond what a busy machine adds.
+TEST_F(LogLock, ATickWaitsForTheTurnAsLongAsItIsToldThenGivesUp) {
+    const std::chrono::duration<double> wait(1.0);
+    appending_file held{};
+    ASSERT_EQ(open_locked_to_append(LOG_FILE_NAME, 0.0, held), open_result::opened);
+    log = log_file{LOG_FILE_NAME, wait.count()};
+    fake_set_processes({{300, "calc.exe", ONE_MB, FAIL_NOTHING}});
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::busy);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited.count(), wait.count());
+    EXPECT_LT(waited.count(), 5 * wait.count());
+    EXPECT_TRUE(unlock_and_close(held));
+}
+
 TEST_F(LogLock, LeavesNothingButTheLogBehind) {
     tick(1);
     appending_file held{};
@@ -50,7 +68,7 @@ TEST_F(LogLock, LeavesNothingButTheLogBehind) {
     EXPECT_TRUE(unlock_and_close(held));
     tick(2);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(names_in(folder), std::set<std::string>{LOG_FILE_NAME});
+    EXPECT_EQ(names_in(folder->path()), std::set<std::string>{LOG_FILE_NAME});
 }
 
 // A writer that died in its turn left the lock file: the next writer takes
@@ -62,7 +80,7 @@ TEST_F(LogLock, ALockFileLeftBehindIsTakenAndRemoved) {
     tick(1);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)), TABLE_HEADER_BYTES + tick_line(1));
-    EXPECT_EQ(names_in(folder), std::set<std::string>{LOG_FILE_NAME});
+    EXPECT_EQ(names_in(folder->path()), std::set<std::string>{LOG_FILE_NAME});
 }
 
 }  // namespace

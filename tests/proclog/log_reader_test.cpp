@@ -155,6 +155,7 @@ const not_a_log_case NOT_A_LOG_CASES[] = {
     {"Zeros", std::string(2 * NOT_A_LOG_BYTES, '\0'), true, 0},
     {"EmptyLines", std::string(2 * NOT_A_LOG_BYTES, '\n'), true, 0},
     {"ZerosThenALogLine", std::string(2 * NOT_A_LOG_BYTES, '\0') + "\n" + LOG_LINE, true, 0},
+    {"ZerosToOneMegabyteThenALogLine", std::string(NOT_A_LOG_BYTES - 1, '\0') + "\n" + LOG_LINE, true, 0},
     {"LogLineThenZeros", LOG_LINE + std::string(2 * NOT_A_LOG_BYTES, '\0'), false, 1},
     {"ZerosWithALogLineBeforeOneMegabyte",
      std::string(NOT_A_LOG_BYTES / 2, '\0') + "\n" + LOG_LINE + std::string(2 * NOT_A_LOG_BYTES, '\0'), false, 1},

@@ -6,8 +6,9 @@
 // whole.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/scratch_log.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +85,13 @@ const unshrinkable_file UNSHRINKABLE[] = {
 const std::string LINE_300 = "<time>  calc.exe                  300         3072\r\n";
 const std::string LINE_41 = "<time>  calc.exe                  41          4096\r\n";
 
-class LogRefusedCutBack : public ScratchLog, public testing::WithParamInterface<unshrinkable_file> {
+class LogRefusedCutBack : public LogTest, public testing::WithParamInterface<unshrinkable_file> {
 protected:
     void TearDown() override {
+        size_limit.lift();
         if (descriptor >= 0)
             GetParam().release(descriptor);
-        ScratchLog::TearDown();
+        LogTest::TearDown();
     }
 
     // Logs a first tick, then makes the file refuse to be cut back; false
@@ -110,12 +112,13 @@ protected:
 
     // The next tick, of lines 300 and 41, gets `bytes_in` bytes in.
     void tick_stopped_after(size_t bytes_in) {
-        limit_file_size(first_tick.size() + bytes_in);
+        size_limit.set(first_tick.size() + bytes_in);
         fake_set_processes({{300, "calc.exe", 3 * ONE_MB, FAIL_NOTHING}, {41, "calc.exe", 4 * ONE_MB, FAIL_NOTHING}});
         EXPECT_NE(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     }
 
     int descriptor = -1;
+    file_size_limit size_limit;
     std::string skip_reason;
     std::string first_tick;
     const size_t line_bytes = LINE_300.size() - std::strlen("<time>") + std::strlen("2026-05-04 12:00:00");
@@ -135,7 +138,7 @@ TEST_P(LogRefusedCutBack, LeavesAPieceThatTheNextWriteEnds) {
     EXPECT_NE(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     EXPECT_EQ(file_bytes(log.path), torn);
 
-    lift_file_size_limit();
+    size_limit.lift();
     fake_set_processes({{300, "calc.exe", 6 * ONE_MB, FAIL_NOTHING}});
     EXPECT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     const std::string piece = without_times(torn.substr(first_tick.size() + line_bytes));
@@ -152,7 +155,7 @@ TEST_P(LogRefusedCutBack, CountsALineThatGotInUpToItsCarriageReturn) {
     tick_stopped_after(line_bytes - 1);
     ASSERT_EQ(file_bytes(log.path).size(), first_tick.size() + line_bytes - 1) << "the cut-back was not refused";
 
-    lift_file_size_limit();
+    size_limit.lift();
     fake_set_processes({{300, "calc.exe", 5 * ONE_MB, FAIL_NOTHING}});
     EXPECT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     EXPECT_EQ(without_times(file_bytes(log.path)), without_times(first_tick) + LINE_300 + LINE_41 +
@@ -169,7 +172,7 @@ TEST_P(LogRefusedCutBack, CountsAHeaderThatGotInUpToItsLastCarriageReturn) {
     ASSERT_EQ(file_bytes(log.path).size(), first_tick.size() + std::strlen(TABLE_HEADER) - 1)
         << "the cut-back was not refused";
 
-    lift_file_size_limit();
+    size_limit.lift();
     fake_set_processes({{300, "calc.exe", 5 * ONE_MB, FAIL_NOTHING}});
     EXPECT_EQ(write_log(log, "calc.exe", log_format::table, records), log_write_result::written);
     EXPECT_EQ(without_times(file_bytes(log.path)), without_times(first_tick) + TABLE_HEADER_BYTES + LINE_300 + LINE_41 +

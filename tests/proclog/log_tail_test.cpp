@@ -4,7 +4,7 @@
 // line is whole. On every system.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/log_folder.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ namespace {
 
 const char OTHER_TOOLS_LINE[] = "written by another tool\n";
 const char PIECE[] = "2026-05-04 12:00:00  calc.exe                  30";
+const size_t HEADER_PIECE_BYTES = 15;
 
 struct tail_case {
     const char* name;
@@ -31,12 +32,12 @@ const tail_case TAILS[] = {
     {"EndsInCrLf",
      std::string(TABLE_HEADER_BYTES) + "2026-05-04 12:00:00  calc.exe                  300         1024\r\n", ""},
     {"EndsInLf", OTHER_TOOLS_LINE, ""},
-    {"EndsInAPieceOfAHeader", "KELDA 1.0  - Lo", "\r\n"},
+    {"EndsInAPieceOfAHeader", std::string(TABLE_HEADER_BYTES, HEADER_PIECE_BYTES), "\r\n"},
     {"EndsInAPieceOfALine", std::string(TABLE_HEADER_BYTES) + PIECE, "\r\n"},
     {"EndsBetweenCrAndLf", std::string(TABLE_HEADER_BYTES) + PIECE + "\r", "\n"},
 };
 
-class LogTail : public LogFolder, public testing::WithParamInterface<tail_case> {};
+class LogTail : public LogTest, public testing::WithParamInterface<tail_case> {};
 
 TEST_P(LogTail, NothingIsGluedOntoAPieceOfALine) {
     {
@@ -54,7 +55,7 @@ TEST_P(LogTail, NothingIsGluedOntoAPieceOfALine) {
 INSTANTIATE_TEST_SUITE_P(Tails, LogTail, testing::ValuesIn(TAILS),
                          [](const testing::TestParamInfo<tail_case>& info) { return info.param.name; });
 
-using LogTailLeftBehind = LogFolder;
+using LogTailLeftBehind = LogTest;
 
 // Another program tore the tail between two ticks of this run.
 TEST_F(LogTailLeftBehind, APieceAddedBetweenTicksIsEndedWithoutANewHeader) {

@@ -7,15 +7,21 @@
 // no writer ever waits for it.
 #include "proclog/log_file.h"
 
-#include "tests/proclog/scratch_log.h"
+#include "platform/files.h"
+#include "tests/support/eventually.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/log_header_bytes.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -23,9 +29,7 @@
 
 namespace {
 
-const char OTHER_WRITERS_LINES[] = "KELDA 1.0  log File\r\n"
-                                   "time\tprocess name\tprocess id\tmemory size (KB)\r\n"
-                                   "<time>\tnotepad.exe\t12\t1024\r\n";
+const char OTHER_WRITERS_LINE[] = "<time>\tnotepad.exe\t12\t1024\r\n";
 // Long enough for the other writer to have written, had it not waited.
 const std::chrono::milliseconds OTHER_WRITERS_CHANCE(300);
 // The other writer waits for its turn as a recorder does, here for as long as
@@ -33,7 +37,14 @@ const std::chrono::milliseconds OTHER_WRITERS_CHANCE(300);
 const double OTHER_WRITERS_WAIT_SECONDS = 20.0;
 const int CHILD_FAILED = 1;
 
-using LogWriters = ScratchLog;
+class LogWriters : public LogTest {
+protected:
+    void TearDown() override {
+        size_limit.lift();
+        LogTest::TearDown();
+    }
+    file_size_limit size_limit;
+};
 
 // The other writer: a new run of its own, logging notepad.exe in tabs once it
 // is told to, and saying so just before.
@@ -73,10 +84,10 @@ TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {
         EXPECT_EQ(read(going[0], &signal, 1), 1);
         std::this_thread::sleep_for(OTHER_WRITERS_CHANCE);
         // This tick's lines will not fit.
-        limit_file_size(file_bytes(LOG_FILE_NAME).size() + 1);
+        size_limit.set(file_bytes(LOG_FILE_NAME).size() + 1);
     });
     tick(2);
-    lift_file_size_limit();
+    size_limit.lift();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     close(go[1]);
@@ -86,7 +97,65 @@ TEST_F(LogWriters, ACutBackKeepsTheOtherWritersLines) {
 
     tick(3);
     EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
-              TABLE_HEADER_BYTES + tick_line(1) + OTHER_WRITERS_LINES + tick_line(2) + tick_line(3));
+              TABLE_HEADER_BYTES + tick_line(1) + TAB_HEADER_BYTES + OTHER_WRITERS_LINE + tick_line(2) + tick_line(3));
+}
+
+// The failing writer: a run of its own whose tick, once it is told to go,
+// finds the file open to another writer's turn, waits for it, and then
+// cannot write a byte.
+[[noreturn]] void failing_writer(int go, size_t size_limit) {
+    char signal = 0;
+    if (read(go, &signal, 1) != 1)
+        _exit(CHILD_FAILED);
+    file_size_limit limit;
+    limit.set(size_limit);
+    fake_reset();
+    fake_set_processes({{300, "calc.exe", 2 * ONE_MB, FAIL_NOTHING}});
+    log_file failing{LOG_FILE_NAME, OTHER_WRITERS_WAIT_SECONDS};
+    std::vector<process_record> records;
+    _exit(write_log(failing, "calc.exe", log_format::table, records) == log_write_result::not_taken ? 0 : CHILD_FAILED);
+}
+
+// The other way round: the failing writer opens the file while the other has
+// its turn, and waits for it. The size it cuts back to is taken in its own
+// turn, after the other writer's lines, not at its open.
+TEST_F(LogWriters, ACutBackAfterAWaitForTheTurnKeepsTheOtherWritersLines) {
+    tick(1);
+    ASSERT_EQ(failures, 0);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    // Forked before the other writer takes its turn, so that the failing
+    // writer holds nothing of it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        failing_writer(go[0], file_bytes(LOG_FILE_NAME).size() + 1);
+    close(go[0]);
+    appending_file other{};
+    ASSERT_EQ(open_locked_to_append(LOG_FILE_NAME, 0.0, other), open_result::opened);
+    // The failing writer tries for the turn in the lock file only once it
+    // has the log open and has seen its size.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, (std::string(LOG_FILE_NAME) + LOG_LOCK_SUFFIX).c_str(), IN_OPEN), 0);
+    char signal = 1;
+    EXPECT_EQ(write(go[1], &signal, 1), 1);
+    close(go[1]);
+    pollfd tried = {watch, POLLIN, 0};
+    const bool waiting = poll(&tried, 1, static_cast<int>(std::chrono::milliseconds(GENEROUS_DEADLINE).count())) == 1;
+    close(watch);
+    const std::string others_line = "2026-05-04 12:00:00" + tick_line(9).substr(std::strlen("<time>"));
+    EXPECT_EQ(std::fwrite(others_line.data(), 1, others_line.size(), other.file), others_line.size());
+    EXPECT_TRUE(unlock_and_close(other));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(waiting) << "the failing writer never tried for its turn";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failing writer's tick got in";
+
+    tick(3);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(without_times(file_bytes(LOG_FILE_NAME)),
+              TABLE_HEADER_BYTES + tick_line(1) + tick_line(9) + tick_line(3));
 }
 
 // ---- Readers ------------------------------------------------------------
@@ -162,7 +231,7 @@ const reader_hold READER_HOLDS[] = {
     _exit(0);
 }
 
-class LogReaders : public ScratchLog, public testing::WithParamInterface<reader_hold> {};
+class LogReaders : public LogTest, public testing::WithParamInterface<reader_hold> {};
 
 TEST_P(LogReaders, NeverKeepAWriterWaiting) {
     if (GetParam().needs_another_user && geteuid() != 0)
@@ -171,7 +240,7 @@ TEST_P(LogReaders, NeverKeepAWriterWaiting) {
     ASSERT_EQ(failures, 0);
     // The reader may read the log and, where it plants a file, write the
     // folder.
-    ASSERT_EQ(chmod(folder.c_str(), GetParam().needs_another_user ? 01777 : 0755), 0);
+    ASSERT_EQ(chmod(folder->path().c_str(), GetParam().needs_another_user ? 01777 : 0755), 0);
     ASSERT_EQ(chmod(LOG_FILE_NAME, 0644), 0);
     int held[2];
     int let_go[2];

@@ -2,20 +2,19 @@
 
 #include "platform/fake/fake_system.h"
 #include "proclog/log_format.h"
+#include "tests/support/time_stamp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
 const SIZE_T ONE_MB = 1024 * 1024;
-const std::regex TIMESTAMP_PATTERN(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
 
 // The lines of a scan, each without its CR LF; a piece that does not end in
 // CR LF fails the test.
@@ -240,7 +239,7 @@ TEST_F(ProcessScan, TableColumnsLineUpWithTheHeader) {
     std::vector<std::string> lines = lines_of(scan("calc.exe", log_format::table));
     ASSERT_EQ(lines.size(), 1u);
     const std::string& line = lines[0];
-    EXPECT_TRUE(std::regex_match(line.substr(0, 19), TIMESTAMP_PATTERN)) << line;
+    EXPECT_TRUE(is_time_stamp(line.substr(0, 19))) << line;
     EXPECT_EQ(line.substr(19), "  calc.exe                  7           2048");
     EXPECT_EQ(line.find("calc.exe"), 21u);
     EXPECT_EQ(line.find('7', 21), 47u);
@@ -277,7 +276,7 @@ TEST_F(ProcessScan, TabFormatFields) {
     fake_set_processes({{7, "My Tool.exe", 5 * ONE_MB, FAIL_NOTHING}});
     std::string text = scan("mytool.exe", log_format::tab_separated);
     ASSERT_EQ(lines_of(text).size(), 1u);
-    EXPECT_TRUE(std::regex_match(text.substr(0, 19), TIMESTAMP_PATTERN)) << text;
+    EXPECT_TRUE(is_time_stamp(text.substr(0, 19))) << text;
     EXPECT_EQ(text.substr(19), "\tMy Tool.exe\t7\t5120\r\n");
 }
 
@@ -344,7 +343,7 @@ TEST(Timestamp, IsTheLocalTimeInTheAgreedForm) {
     const std::time_t now = std::time(nullptr);
     char stamp[TIMESTAMP_SIZE];
     format_timestamp(now, stamp);
-    ASSERT_TRUE(std::regex_match(stamp, TIMESTAMP_PATTERN)) << stamp;
+    ASSERT_TRUE(is_time_stamp(stamp)) << stamp;
     EXPECT_EQ(std::string(stamp), expected_at(now));
 }
 

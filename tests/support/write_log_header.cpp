@@ -1,7 +1,7 @@
-// Writes the log file's header of one format, byte for byte, into a file, so
-// that the scripts that read logs compare them with the program's own header.
+// Writes the log file's header of one format, byte for byte as the tests
+// hold it, into a file, for the scripts that read logs:
 //   write_log_header table|tab FILE
-#include "proclog/log_format.h"
+#include "tests/support/log_header_bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: write_log_header table|tab FILE\n", stderr);
         return 2;
     }
-    const char* header = log_header(std::strcmp(argv[1], "tab") == 0 ? log_format::tab_separated : log_format::table);
+    const char* header = std::strcmp(argv[1], "tab") == 0 ? TAB_HEADER_BYTES : TABLE_HEADER_BYTES;
     std::FILE* file = std::fopen(argv[2], "wb");
     if (file == nullptr)
         return 1;

@@ -6,6 +6,7 @@
 #include "platform/utf8_names.h"
 #include "platform/win32_api.h"
 #include "proclog/process_scan.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -179,8 +179,8 @@ TEST_P(NamedChild, ScanClosesEveryHandleItOpens) {
 // A temporary copy's name that another file already has is passed over,
 // never opened: the earlier file keeps its bytes.
 TEST(NewFile, IsMadeWhereNothingHasTheNameAndRefusedWhereSomethingHas) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kelda-new-" + std::to_string(std::random_device{}()) + ".tmp");
+    const scratch_folder folder{"new-file"};
+    const std::filesystem::path path = folder.path() / "kelda.prom.tmp";
     std::FILE* file = create_new_file(path.string().c_str());
     ASSERT_NE(file, nullptr);
     EXPECT_GE(std::fputs("first", file), 0);
@@ -193,7 +193,6 @@ TEST(NewFile, IsMadeWhereNothingHasTheNameAndRefusedWhereSomethingHas) {
     if (again != nullptr)
         std::fclose(again);
     EXPECT_EQ(std::filesystem::file_size(path), 5u);
-    std::filesystem::remove(path);
 }
 
 // Letters of the system's code page and beyond it: Windows' "A" calls give

@@ -9,7 +9,7 @@
 # on the Windows leg's, or under xvfb-run.
 set -euo pipefail
 HERE=$(realpath "$(dirname "$0")")
-source "$HERE/../log_header.bash"
+source "$HERE/../support/log_header.bash"
 KELDA_LOG=$(realpath "$1")
 CONSOLE_SCREEN=$(realpath "$2")
 WORK=$(mktemp -d)

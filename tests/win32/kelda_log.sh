@@ -10,7 +10,7 @@
 #   kelda_log.sh kelda-log.exe named_child.exe console_stop.exe
 set -euo pipefail
 HERE=$(realpath "$(dirname "$0")")
-source "$HERE/../log_header.bash"
+source "$HERE/../support/log_header.bash"
 KELDA_LOG=$(realpath "$1")
 CHILD_SOURCE=$(realpath "$2")
 CONSOLE_STOP=$(realpath "$3")

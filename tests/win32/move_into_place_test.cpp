@@ -3,6 +3,7 @@
 // system calls.
 #include "platform/files.h"
 #include "platform/win32_api.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <thread>
 
@@ -40,22 +40,18 @@ std::string read_handle(HANDLE file) {
 class MoveIntoPlace : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("kelda-move-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
-        target = folder / "kelda.prom";
-        temporary = folder / "kelda.prom.tmp";
+        target = folder.path() / "kelda.prom";
+        temporary = folder.path() / "kelda.prom.tmp";
         write_file(target, "old\n");
         write_file(temporary, "new\n");
     }
-
-    void TearDown() override { fs::remove_all(folder); }
 
     HANDLE open_reader(DWORD sharing) {
         return CreateFileW(target.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     }
 
-    fs::path folder;
+    scratch_folder folder{"move"};
     fs::path target;
     fs::path temporary;
 };
@@ -96,7 +92,7 @@ TEST_F(MoveIntoPlace, GivesUpOnAReaderThatNeverLetsGoAndKeepsBothFiles) {
 
 TEST_F(MoveIntoPlace, FailsWithENOENTIntoAFolderThatIsNotThere) {
     errno = 0;
-    EXPECT_FALSE(move_into_place(temporary.string().c_str(), (folder / "gone" / "kelda.prom").string().c_str()));
+    EXPECT_FALSE(move_into_place(temporary.string().c_str(), (folder.path() / "gone" / "kelda.prom").string().c_str()));
     EXPECT_EQ(errno, ENOENT);
 }
 

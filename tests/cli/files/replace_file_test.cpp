@@ -1,11 +1,13 @@
 // Renewing a file that readers pick up: whatever stands at the name a fixed
 // temporary copy once had (a FIFO, a link to another file) is left alone and
 // never waited on; two programs renewing one file never tear it; a failed
-// renewal leaves no copy behind; and a folder link that another user planted
+// renewal leaves the file as it was and no copy behind; a name another copy
+// holds is passed over; and a folder link that another user planted
 // in a world-writable folder on the way is not followed.
 #include "cli/files/replace_file.h"
 
 #include "tests/proclog/log_fixture.h"
+#include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@ namespace fs = std::filesystem;
 const unsigned WATCHDOG_SECONDS = 20;
 const char TEXT[] = "kelda_memory_load_percent 37\n";
 const char VICTIM_TEXT[] = "not to be overwritten\n";
+const char OLD_TEXT[] = "kelda_memory_load_percent 36\n";
 
 class ReplaceFile : public testing::Test {
 protected:
@@ -106,13 +109,82 @@ TEST_P(ReplaceFileBeside, LeavesWhatStandsAtTheOldTemporaryNameAlone) {
 INSTANTIATE_TEST_SUITE_P(Planted, ReplaceFileBeside, testing::ValuesIn(PLANTED),
                          [](const testing::TestParamInfo<planted_thing>& info) { return info.param.name; });
 
-TEST_F(ReplaceFile, AFailedRenewalLeavesNoCopyBehind) {
-    // A folder with something in it cannot be replaced by a file.
+// What makes a renewal fail; whatever stood at the name stays as it was.
+struct failed_renewal {
+    const char* name;
+    void (*prepare)(const std::string& target, file_size_limit& limit);
+};
+
+void PrintTo(const failed_renewal& renewal, std::ostream* out) {
+    *out << renewal.name;
+}
+
+// A folder with something in it cannot be replaced by a file.
+void folder_at_the_name(const std::string& target, file_size_limit&) {
     fs::create_directories(fs::path(target) / "inside");
+}
+// The copy is cut short: renamed into place, it would replace the whole file
+// with a piece.
+void copy_cut_short(const std::string& target, file_size_limit& limit) {
+    std::ofstream(target, std::ios::binary) << OLD_TEXT;
+    limit.set(sizeof TEXT / 2);
+}
+
+const failed_renewal FAILED_RENEWALS[] = {
+    {"FolderAtTheName", folder_at_the_name},
+    {"CopyCutShortByTheFileSizeLimit", copy_cut_short},
+};
+
+class ReplaceFileFailing : public ReplaceFile, public testing::WithParamInterface<failed_renewal> {};
+
+TEST_P(ReplaceFileFailing, LeavesTheFileAsItWasAndNoCopyBehind) {
+    file_size_limit limit;
+    GetParam().prepare(target, limit);
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::file_type type = fs::symlink_status(target).type();
+    const std::string bytes = type == fs::file_type::regular ? file_bytes(target) : "";
     errno = 0;
-    EXPECT_FALSE(replace_file(target, TEXT));
-    EXPECT_NE(errno, 0);
+    const bool replaced = replace_file(target, TEXT);
+    const int error = errno;
+    // Before anything is printed: the limit holds for every file written.
+    limit.lift();
+    EXPECT_FALSE(replaced);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(fs::symlink_status(target).type(), type);
+    if (type == fs::file_type::regular) {
+        EXPECT_EQ(file_bytes(target), bytes);
+    }
     EXPECT_EQ(names_in_folder(), std::set<std::string>{"kelda.prom"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ReplaceFileFailing, testing::ValuesIn(FAILED_RENEWALS),
+                         [](const testing::TestParamInfo<failed_renewal>& info) { return info.param.name; });
+
+// A writer forked from this one draws the same names for its copies: its
+// copy takes the very name this one tries first, which this one passes over
+// for the next.
+TEST_F(ReplaceFile, PassesOverANameThatAnotherCopyHolds) {
+    // The names are drawn from here on, in this process and in the child.
+    ASSERT_TRUE(replace_file(target, OLD_TEXT));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string taken;
+        std::FILE* copy = create_temporary_beside(target, taken);
+        _exit(copy != nullptr && std::fclose(copy) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child made no copy";
+    std::set<std::string> names = names_in_folder();
+    ASSERT_EQ(names.size(), 2u);
+    names.erase("kelda.prom");
+    const std::string childs_copy = *names.begin();
+
+    EXPECT_TRUE(replace_file(target, TEXT));
+    EXPECT_EQ(file_bytes(target), TEXT);
+    EXPECT_EQ(names_in_folder(), (std::set<std::string>{"kelda.prom", childs_copy}));
+    EXPECT_EQ(file_bytes(folder / childs_copy), "");
 }
 
 // As root, through shared/link/kelda.prom, where shared is sticky and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shared by the scripts that read a log: sourced, not run. The header of each
-# format is the program's own, written by the tests' write_log_header tool,
-# whose path is in KELDA_LOG_HEADER_WRITER (a Windows build's runs under wine).
+# format is the one the C++ tests hold (log_header_bytes.h), written by the
+# tests' write_log_header tool, whose path is in KELDA_LOG_HEADER_WRITER (a
+# Windows build's runs under wine).
 
 # Writes the header of FORMAT (table or tab) into FILE.
 write_log_header() {
