@@ -2,7 +2,7 @@
 # kelda-log.exe at a Windows console, read back from the console's cells as a
 # person would read them: the report of a log in a folder named with an
 # umlaut, of programs named in Latin and Cyrillic letters, shows the names,
-# the "r²" heading and the path right on code page 437 and on 65001 alike;
+# the headings and the path right on code page 437 and on 65001 alike;
 # to a file it writes UTF-8.
 #   console_text.sh kelda-log.exe console_screen.exe
 # Wine's consoles change their code page only with a display: the test runs
@@ -47,10 +47,10 @@ for code_page in 437 65001; do
   status=0
   wine "$CONSOLE_SCREEN" "$code_page" "$KELDA_LOG" report "$windows_log" >"screen-$code_page" || status=$?
   [ "$status" -eq 0 ] || fail "code page $code_page: status $status: $(cat "screen-$code_page")"
-  screen=$(cat "screen-$code_page")
-  grep -qE '^name +pid .* r² ' <<<"$screen" || fail "code page $code_page: no r² heading: $screen"
+  screen=$(tr -d '\r' <"screen-$code_page")
+  grep -qE '^ +process +first seen .* verdict$' <<<"$screen" || fail "code page $code_page: no headings: $screen"
   for name in prüfung.exe проверка.exe; do
-    grep -q "^$name " <<<"$screen" || fail "code page $code_page: $name not shown: $screen"
+    grep -qx "$name" <<<"$screen" || fail "code page $code_page: $name not shown: $screen"
   done
   grep -qF "kelda-log: $windows_log: 1 line not read" <<<"$screen" ||
     fail "code page $code_page: the path is not shown: $screen"
@@ -58,8 +58,9 @@ done
 
 # A file gets the bytes: UTF-8, as on Linux.
 wine "$KELDA_LOG" report "$windows_log" >report.txt 2>report.err || fail "report to a file: status $?"
-grep -qE '^name +pid .* r² ' report.txt || fail "report to a file: no UTF-8 r² heading: $(od -c report.txt | head)"
-grep -q '^проверка.exe ' report.txt || fail "report to a file: no UTF-8 name: $(od -c report.txt | head)"
+tr -d '\r' <report.txt >report.lines
+grep -qE '^ +process +first seen .* verdict$' report.lines || fail "report to a file: no headings: $(od -c report.txt | head)"
+grep -qx 'проверка.exe' report.lines || fail "report to a file: no UTF-8 name: $(od -c report.txt | head)"
 grep -qF "kelda-log: $windows_log: 1 line not read" report.err || fail "report to a file: $(od -c report.err | head)"
 
-echo "kelda-log.exe at a console: passed (code pages 437 and 65001 show the names, r² and $windows_log)"
+echo "kelda-log.exe at a console: passed (code pages 437 and 65001 show the names, the headings and $windows_log)"
