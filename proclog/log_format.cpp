@@ -51,7 +51,7 @@ bool has_private_memory(log_format format) {
 
 // The name as a CSV field: quoted when it holds a comma or a quote, and
 // then each quote doubled.
-static void quote_csv_field(const char (&name)[PROCESS_NAME_SIZE], char (&field)[2 * PROCESS_NAME_SIZE]) {
+static void quote_csv_field(const char (&name)[PROCESS_NAME_SIZE], char (&field)[LONGEST_CSV_NAME_FIELD + 1]) {
     if (std::strpbrk(name, CSV_SPECIAL_CHARACTERS) == nullptr) {
         std::memcpy(field, name, std::strlen(name) + 1);
         return;
@@ -69,7 +69,7 @@ static void quote_csv_field(const char (&name)[PROCESS_NAME_SIZE], char (&field)
 
 static int format_csv_line(char (&line)[LONGEST_LOG_LINE], const char* timestamp,
                            const char (&shown_name)[PROCESS_NAME_SIZE], const process_record& record) {
-    char field[2 * PROCESS_NAME_SIZE];
+    char field[LONGEST_CSV_NAME_FIELD + 1];
     quote_csv_field(shown_name, field);
     return std::snprintf(line, sizeof line, CSV_LINE_FORMAT, timestamp, field, static_cast<unsigned>(record.pid),
                          static_cast<unsigned long long>(record.working_set_bytes / BYTES_PER_KILOBYTE),

@@ -47,11 +47,13 @@ constexpr int MAX_KILOBYTE_DIGITS = 20;
 constexpr int LOG_LINE_SIZE = TIMESTAMP_LENGTH + COLUMN_GAP_LENGTH + (PROCESS_NAME_SIZE - 1) + COLUMN_GAP_LENGTH +
                               MAX_PROCESS_ID_DIGITS + COLUMN_GAP_LENGTH + MAX_KILOBYTE_DIGITS + 2 + 1;
 
+// The longest name as a CSV field: quoted, with each byte a doubled quote.
+constexpr int LONGEST_CSV_NAME_FIELD = 2 + 2 * (PROCESS_NAME_SIZE - 1);
 // Room for the longest CSV line: the time stamp with its offset, the longest
-// name quoted with each byte a doubled quote, the process id, both sizes,
-// the commas, CR LF and a terminator.
-constexpr int CSV_LINE_SIZE = ISO_TIMESTAMP_LENGTH + 1 + 2 + 2 * (PROCESS_NAME_SIZE - 1) + 1 + MAX_PROCESS_ID_DIGITS +
-                              1 + MAX_KILOBYTE_DIGITS + 1 + MAX_KILOBYTE_DIGITS + 2 + 1;
+// name field, the process id, both sizes, the commas, CR LF and a
+// terminator.
+constexpr int CSV_LINE_SIZE = ISO_TIMESTAMP_LENGTH + 1 + LONGEST_CSV_NAME_FIELD + 1 + MAX_PROCESS_ID_DIGITS + 1 +
+                              MAX_KILOBYTE_DIGITS + 1 + MAX_KILOBYTE_DIGITS + 2 + 1;
 // The longest line of any format, for those who read lines.
 constexpr int LONGEST_LOG_LINE = std::max(LOG_LINE_SIZE, CSV_LINE_SIZE);
 

@@ -132,13 +132,18 @@ TEST_F(RefreshCycle, ExpiriesLeaveOneTimerArmed) {
 TEST_F(RefreshCycle, AnExpiryMoreThanAnIntervalLateIsFollowedAtOnce) {
     fake_set_loads({50});
     refresh_interval = 0.2;
+    const auto started = std::chrono::steady_clock::now();
     start_refresh_cycle();
     while (fake_load_queries() == 0)
         Fl::wait(1.0);
 
-    // The pending expiry is due at most an interval from now; by the end of
-    // the sleep it is late by more than one more.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The pending expiry is due an interval after the first was, which was
+    // due FIRST_TICK_DELAY after the start, however early the toolkit ran
+    // it (it runs a timer early by as much as the last one it ran was
+    // late, in an earlier test too); by the end of the sleep the pending
+    // one is late by more than one more interval.
+    const std::chrono::duration<double> late_by_more_than_an_interval(FIRST_TICK_DELAY + 2 * refresh_interval + 0.1);
+    std::this_thread::sleep_until(started + late_by_more_than_an_interval);
     Fl::remove_timeout(refresh_tick);
     const int samples = fake_load_queries();
     refresh_tick(nullptr);
