@@ -7,6 +7,7 @@
 #include "cli/report/series_summary.h"
 #include "proclog/log_format.h"
 #include "tests/support/memory_shapes.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,12 +211,11 @@ protected:
     };
 
     void SetUp() override {
-        char pattern[] = "/tmp/kelda-log-report-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        scratch.emplace("report");
+        folder = scratch->path();
         options.log_paths = {(folder / "kelda.log").string()};
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { scratch.reset(); }
 
     void write_log(const std::vector<record>& records) {
         std::ofstream log(folder / "kelda.log", std::ios::binary);
@@ -254,6 +255,7 @@ protected:
         return said;
     }
 
+    std::optional<scratch_folder> scratch;
     fs::path folder;
     report_options options;
 };
