@@ -353,6 +353,22 @@ const limit_case LIMIT_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Report, ReportLimits, testing::ValuesIn(LIMIT_CASES),
                          [](const testing::TestParamInfo<limit_case>& info) { return info.param.title; });
 
+// A leak of 18 MB an hour under noise of ±1.5 MB, for 20 minutes: faster
+// than 15 MB an hour, but not certainly so; certainly faster than 5.
+TEST_F(Report, FailsGrowthOnlyWhereEvenTheLeastRateIsOverTheLimit) {
+    std::vector<record> records;
+    for (const shaped_sample& s : shaped_samples({3000, leak(18000), 20, 0, noise_kind::uniform, 1500}, 20 * MINUTE, 1))
+        records.push_back({s.seconds, "noisy", 13, uint64_t(s.kilobytes)});
+    write_log(records);
+    EXPECT_EQ(verdicts(), "noisy total growing\nnoisy 13 growing\n");
+    options.tab_separated = false;
+    std::string out, err;
+    options.fail_growth_kilobytes_per_hour = 15 * 1024;
+    EXPECT_EQ(run(out, err), exit_status::ok) << err;
+    options.fail_growth_kilobytes_per_hour = 5 * 1024;
+    EXPECT_EQ(run(out, err), exit_status::limit_crossed);
+}
+
 TEST_F(LeakyAndFlat, UnreadableLogIsStatusOne) {
     options.log_paths.push_back((folder / "missing.log").string());
     std::string out, err;
