@@ -6,7 +6,7 @@
 // in a world-writable folder on the way is not followed.
 #include "cli/files/replace_file.h"
 
-#include "tests/proclog/log_fixture.h"
+#include "tests/support/log_fixture.h"
 #include "tests/support/posix_process_state.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -36,16 +37,14 @@ const char OLD_TEXT[] = "kelda_memory_load_percent 36\n";
 class ReplaceFile : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelda-replace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        scratch.emplace("replace");
+        folder = scratch->path();
         target = (folder / "kelda.prom").string();
         alarm(WATCHDOG_SECONDS);
     }
     void TearDown() override {
         alarm(0);
-        std::error_code error;
-        fs::remove_all(folder, error);
+        scratch.reset();
     }
 
     std::set<std::string> names_in_folder() const {
@@ -55,6 +54,7 @@ protected:
         return names;
     }
 
+    std::optional<scratch_folder> scratch;
     fs::path folder;
     std::string target;
 };

@@ -147,6 +147,33 @@ const segment_case SEGMENT_CASES[] = {
      {"0 a 1 10", "1 a 1 11", "2 a 2 12", "3 a 2 13"},
      {"a/total@0=10(1) *", "a/total@1=11(1)", "a/total@2=12(1)", "a/total@3=13(1)", "a/1@0=10 *", "a/1@1=11",
       "a/2@2=12 *", "a/2@3=13"}},
+    // A process that starts in the second its tick began in is that tick's,
+    // even where the name is logged every second.
+    {"NewProcessInTheSecondItsTickBeganIsThatTicks",
+     {"0 a 1 10", "1 a 1 11", "1 a 2 5", "2 a 1 12", "2 a 2 5"},
+     {"a/total@0=10(1) *", "a/total@1=16(2)", "a/total@2=17(2)", "a/1@0=10 *", "a/1@1=11", "a/1@2=12", "a/2@1=5 *",
+      "a/2@2=5"}},
+    // Logged every second, a missed a second and came back with two new
+    // processes while b's tick of the second before was being read: a
+    // restart, one tick of its own.
+    {"RestartASecondIntoAnotherNamesTickIsTheNextTick",
+     {"0 a 1 10", "0 b 2 5", "1 b 2 5", "2 a 3 7", "2 a 4 8"},
+     {"a/total@0=10(1) *", "a/total@2=15(2)", "a/1@0=10 *", "b/total@0=5(1) *", "b/total@1=5(1)", "b/2@0=5 *",
+      "b/2@1=5", "a/3@2=7 *", "a/4@2=8 *"}},
+    // a's writer could not write at 20, and wrote what it kept after another
+    // writer's line at 40, when process 1 had ended: lines older than the
+    // tick being read are a tick of their own.
+    {"KeptLinesOlderThanTheTickAreATickOfTheirOwn",
+     {"0 a 1 10", "0 a 2 20", "40 a 2 20", "20 a 1 10", "20 a 2 20", "60 a 2 20"},
+     {"a/total@0=30(2) *", "a/total@20=30(2)", "a/total@40=20(1)", "a/total@60=20(1)", "a/1@0=10 *", "a/1@20=10",
+      "a/2@0=20 *", "a/2@20=20", "a/2@40=20", "a/2@60=20"}},
+    // A machine without a clock of its own starts its day at 1970-01-01
+    // 00:00:00: a name never seen before is not taken for one logged every
+    // second.
+    {"ClockAtTheStartOf1970",
+     {"-1797069600 b 2 5", "-1797069599 a 1 10", "-1797069599 b 4 6"},
+     {"b/total@-1797069600=11(2) *", "b/2@-1797069600=5 *", "a/total@-1797069599=10(1) *", "a/1@-1797069599=10 *",
+      "b/4@-1797069599=6 *"}},
     {"TwoNamesInOneTick",
      {"0 a 1 10", "0 b 2 5", "0 a 3 1"},
      {"a/total@0=11(2) *", "a/1@0=10 *", "b/total@0=5(1) *", "b/2@0=5 *", "a/3@0=1 *"}},

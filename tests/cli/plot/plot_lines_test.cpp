@@ -50,28 +50,52 @@ TEST(PlotLines, DrawTotalsOnlyWhenAsked) {
     }
 }
 
-// A day at one sample a second, a sawtooth with one spike: at most four
-// points a bucket, the spike and the lowest value kept.
+// What the thinning keeps of the samples, worked out from all of them at
+// the final width: in each bucket its first, its lowest, its highest and its
+// last sample (the earliest of equals), each once, in time order.
+std::vector<plot_point> kept_of_every_bucket(const std::vector<plot_point>& samples, long long bucket_seconds) {
+    std::vector<plot_point> kept;
+    size_t begin = 0;
+    while (begin < samples.size()) {
+        const long long bucket = samples[begin].local_seconds / bucket_seconds;
+        size_t end = begin;
+        size_t lowest = begin;
+        size_t highest = begin;
+        for (; end < samples.size() && samples[end].local_seconds / bucket_seconds == bucket; ++end) {
+            lowest = samples[end].kilobytes < samples[lowest].kilobytes ? end : lowest;
+            highest = samples[end].kilobytes > samples[highest].kilobytes ? end : highest;
+        }
+        std::vector<size_t> chosen = {begin, lowest, highest, end - 1};
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        for (const size_t k : chosen)
+            kept.push_back(samples[k]);
+        begin = end;
+    }
+    return kept;
+}
+
+// A day at one sample a second that jumps about within every bucket, so
+// that no bucket's lowest, highest or last sample is its first, and one
+// spike: each bucket keeps the four that draw the same pixels as all of them.
 TEST(PlotLines, BoundTheirPointsAndKeepTheExtremes) {
     plot_lines plot;
     const long long day = 86400;
-    for (long long t = 0; t < day; ++t)
-        add_plot_sample(plot, sample(0, t, t == 50000 ? 9999 : 100 + t % 600, t == 0));
+    std::vector<plot_point> samples;
+    for (long long t = 0; t < day; ++t) {
+        // 1009 is prime: no value repeats within 1009 seconds.
+        samples.push_back({t, t == 50000 ? 99999u : uint64_t(1000 + t * 7919 % 1009)});
+        add_plot_sample(plot, sample(0, t, samples.back().kilobytes, t == 0));
+    }
     ASSERT_EQ(plot.lines[0].segments.size(), 1u);
     const std::vector<plot_point> points = segment_points(plot.lines[0].segments[0]);
     EXPECT_LE(points.size(), static_cast<size_t>(4 * (MOST_BUCKETS + 1)));
-    EXPECT_GT(points.size(), static_cast<size_t>(MOST_BUCKETS));
-    const auto [lowest, highest] =
-        std::minmax_element(points.begin(), points.end(),
-                            [](const plot_point& a, const plot_point& b) { return a.kilobytes < b.kilobytes; });
-    EXPECT_EQ(highest->kilobytes, 9999u);
-    EXPECT_EQ(highest->local_seconds, 50000);
-    EXPECT_EQ(lowest->kilobytes, 100u);
-    EXPECT_EQ(points.front().local_seconds, 0);
-    EXPECT_EQ(points.back().local_seconds, day - 1);
-    EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](const plot_point& a, const plot_point& b) {
-        return a.local_seconds < b.local_seconds;
-    }));
+    const std::vector<plot_point> expected = kept_of_every_bucket(samples, plot.bucket_seconds);
+    for (size_t k = 0; k < std::min(points.size(), expected.size()); ++k) {
+        ASSERT_EQ(points[k].local_seconds, expected[k].local_seconds) << "point " << k;
+        ASSERT_EQ(points[k].kilobytes, expected[k].kilobytes) << "point " << k;
+    }
+    EXPECT_EQ(points.size(), expected.size());
 }
 
 // A single sample far away in time widens the buckets of every line drawn

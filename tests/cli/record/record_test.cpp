@@ -4,19 +4,18 @@
 
 #include "platform/fake/fake_system.h"
 #include "proclog/log_file.h"
-#include "tests/proclog/log_fixture.h"
+#include "tests/support/log_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -30,33 +29,42 @@ protected:
         fake_reset();
         set_calc_process_table();
         fake_set_loads({37});
-        char pattern[] = "/tmp/kelda-log-record-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        scratch.emplace("record");
+        folder = scratch->path();
         options.process_names = {"calc.exe"};
         options.tick_count = 3;
         options.log_path = (folder / "out.log").string();
     }
 
     void TearDown() override {
-        fs::remove_all(folder);
+        scratch.reset();
         fake_reset();
     }
 
     // What the window program's log step writes for `ticks` ticks, in a
     // folder of its own as the window program would.
     std::string window_program_log(int ticks, log_format format) {
-        char here[PATH_MAX];
-        EXPECT_NE(getcwd(here, sizeof here), nullptr);
         fs::create_directory(folder / "window");
-        EXPECT_EQ(chdir((folder / "window").c_str()), 0);
+        const inside_folder inside(folder / "window");
         log_file log{LOG_FILE_NAME};
         std::vector<process_record> records;
         for (int k = 0; k < ticks; ++k)
             EXPECT_EQ(write_log(log, "calc.exe", format, records), log_write_result::written);
-        std::string bytes = file_bytes(LOG_FILE_NAME);
-        EXPECT_EQ(chdir(here), 0);
-        return bytes;
+        return file_bytes(LOG_FILE_NAME);
+    }
+
+    // The text with each FOLDER/a/b in it the path of a/b in the test's
+    // folder, as this system writes it.
+    std::string in_folder(const std::string& text) const {
+        static const std::regex IN_FOLDER("FOLDER/([^ \n]*)");
+        std::string result;
+        auto from = text.cbegin();
+        for (std::sregex_iterator it(text.begin(), text.end(), IN_FOLDER), end; it != end; ++it) {
+            result.append(from, text.cbegin() + it->position());
+            result += (folder / it->str(1)).make_preferred().string();
+            from = text.cbegin() + it->position() + it->length();
+        }
+        return result.append(from, text.cend());
     }
 
     // The metrics file as the first tick left it, read during the second
@@ -67,6 +75,7 @@ protected:
         });
     }
 
+    std::optional<scratch_folder> scratch;
     fs::path folder;
     record_options options;
 };
@@ -207,7 +216,7 @@ TEST_P(RecordingEnd, FailsOnlyWhenNoTickGotIntoAFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_record(options), GetParam().status);
     const std::string said = testing::internal::GetCapturedStderr();
-    const std::string last_line = std::regex_replace(GetParam().said_last, std::regex("FOLDER"), folder.string());
+    const std::string last_line = in_folder(GetParam().said_last);
     ASSERT_GE(said.size(), last_line.size()) << said;
     EXPECT_EQ(said.substr(said.size() - last_line.size()), last_line) << said;
     if (GetParam().log_lines != nullptr) {
@@ -406,7 +415,7 @@ TEST_P(MetricsFolder, ThatCannotTakeTheFileIsRefusedAtStart) {
     EXPECT_EQ(run_record(options), exit_status::failure);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "kelda-log: can't write metrics to " + options.prometheus_path + ": " +
-                        std::regex_replace(GetParam().problem, std::regex("FOLDER"), folder.string()) + "\n");
+                        in_folder(GetParam().problem) + "\n");
     EXPECT_FALSE(fs::exists(options.log_path));
     EXPECT_TRUE(fake_calls().empty());
 }

@@ -7,6 +7,7 @@
 #include "cli/report/series_summary.h"
 #include "proclog/log_format.h"
 #include "tests/support/memory_shapes.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,12 +211,11 @@ protected:
     };
 
     void SetUp() override {
-        char pattern[] = "/tmp/kelda-log-report-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        scratch.emplace("report");
+        folder = scratch->path();
         options.log_paths = {(folder / "kelda.log").string()};
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { scratch.reset(); }
 
     void write_log(const std::vector<record>& records) {
         std::ofstream log(folder / "kelda.log", std::ios::binary);
@@ -254,20 +255,30 @@ protected:
         return said;
     }
 
+    std::optional<scratch_folder> scratch;
     fs::path folder;
     report_options options;
 };
 
-// Every 20 seconds for 20 minutes: "leaky" gains 100 KB a tick, "flat"
-// holds 4000 KB.
+// Every 20 seconds for 20 minutes (60 ticks): "leaky" gains 100 KB a tick;
+// "flat" gains a page every 5 ticks, a page up and down at every other, so
+// that even its least rate rises, but by less than a leak's 64 KB; "cache"
+// fills 5 MB over 14 minutes under a sawtooth of 1 MB a minute, so that it
+// levels off although even its least rate rises.
 class LeakyAndFlat : public Report {
 protected:
     void SetUp() override {
         Report::SetUp();
+        const long long last_tick = 59 * 20;
+        const memory_shape_function saw = sawtooth(MEGABYTE, MINUTE, MINUTE / 2);
+        const memory_shape_function fill = filling(5 * MEGABYTE, 0, 14 * MINUTE);
+        const std::vector<shaped_sample> cache = shaped_samples(
+            {2 * MEGABYTE, [=](double seconds) { return saw(seconds) + fill(seconds); }, 20}, last_tick, 1);
         std::vector<record> records;
         for (int k = 0; k < 60; ++k) {
             records.push_back({k * 20, "leaky", 10, uint64_t(5000 + 100 * k)});
-            records.push_back({k * 20, "flat", 11, 4000});
+            records.push_back({k * 20, "flat", 11, uint64_t(3952 + 4 * (k / 5) + 4 * (k % 2))});
+            records.push_back({cache.at(k).seconds, "cache", 12, uint64_t(cache.at(k).kilobytes)});
         }
         write_log(records);
     }
@@ -281,6 +292,9 @@ TEST_F(LeakyAndFlat, JudgesEachNameAndExitsZeroWithoutLimits) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("flat\n  total    2026-12-12 10:00:00  19m40s   3.9 MB   3.9 MB  steady\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("cache\n  total    2026-12-12 10:00:00  19m40s   7.8 MB   7.2 MB  levelling off\n"),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find("\nJudged on the working set.\n"), std::string::npos) << out;
     EXPECT_EQ(err, "");
@@ -313,22 +327,47 @@ TEST_P(ReportLimits, NameWhatCrossedThem) {
 // The leak grows by exactly 18,000 KB an hour, so its least rate is that.
 const limit_case LIMIT_CASES[] = {
     {"GrowthBelowTheLimit", nullptr, "20480", exit_status::ok, ""},
+    {"GrowthAtTheLimit", nullptr, "18000", exit_status::ok, ""},
     {"GrowthAboveTheLimit", nullptr, "10240", exit_status::limit_crossed,
      "kelda-log: leaky total: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +10.0 MB/h\n"
      "kelda-log: leaky pid 10: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +10.0 MB/h\n"},
-    {"SteadyNameNeverCrossesAGrowthLimit", nullptr, "0", exit_status::limit_crossed,
-     "kelda-log: leaky total: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +0 KB/h\n"
-     "kelda-log: leaky pid 10: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +0 KB/h\n"},
+    // The flat name's least rate is above this limit, but a few pages are
+    // no leak.
+    {"SteadyNameNeverCrossesAGrowthLimit", nullptr, "100", exit_status::limit_crossed,
+     "kelda-log: leaky total: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +100 KB/h\n"
+     "kelda-log: leaky pid 10: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +100 KB/h\n"},
+    // The cache's least rate is above this limit, but it is no leak.
+    {"LevellingOffNeverCrossesAGrowthLimit", nullptr, "4096", exit_status::limit_crossed,
+     "kelda-log: leaky total: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +4.0 MB/h\n"
+     "kelda-log: leaky pid 10: growing +17.6 MB/h, at least +17.6 MB/h, over --fail-growth +4.0 MB/h\n"},
     {"PeakOverTheLimit", "3072", nullptr, exit_status::limit_crossed,
      "kelda-log: leaky total: peak 10.6 MB is over --fail-over 3.0 MB\n"
      "kelda-log: leaky pid 10: peak 10.6 MB is over --fail-over 3.0 MB\n"
      "kelda-log: flat total: peak 3.9 MB is over --fail-over 3.0 MB\n"
-     "kelda-log: flat pid 11: peak 3.9 MB is over --fail-over 3.0 MB\n"},
+     "kelda-log: flat pid 11: peak 3.9 MB is over --fail-over 3.0 MB\n"
+     "kelda-log: cache total: peak 7.8 MB is over --fail-over 3.0 MB\n"
+     "kelda-log: cache pid 12: peak 7.8 MB is over --fail-over 3.0 MB\n"},
     {"PeakAtTheLimit", "10900", nullptr, exit_status::ok, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Report, ReportLimits, testing::ValuesIn(LIMIT_CASES),
                          [](const testing::TestParamInfo<limit_case>& info) { return info.param.title; });
+
+// A leak of 18 MB an hour under noise of ±1.5 MB, for 20 minutes: faster
+// than 15 MB an hour, but not certainly so; certainly faster than 5.
+TEST_F(Report, FailsGrowthOnlyWhereEvenTheLeastRateIsOverTheLimit) {
+    std::vector<record> records;
+    for (const shaped_sample& s : shaped_samples({3000, leak(18000), 20, 0, noise_kind::uniform, 1500}, 20 * MINUTE, 1))
+        records.push_back({s.seconds, "noisy", 13, uint64_t(s.kilobytes)});
+    write_log(records);
+    EXPECT_EQ(verdicts(), "noisy total growing\nnoisy 13 growing\n");
+    options.tab_separated = false;
+    std::string out, err;
+    options.fail_growth_kilobytes_per_hour = 15 * 1024;
+    EXPECT_EQ(run(out, err), exit_status::ok) << err;
+    options.fail_growth_kilobytes_per_hour = 5 * 1024;
+    EXPECT_EQ(run(out, err), exit_status::limit_crossed);
+}
 
 TEST_F(LeakyAndFlat, UnreadableLogIsStatusOne) {
     options.log_paths.push_back((folder / "missing.log").string());
