@@ -5,9 +5,10 @@
 
 static const int PID_BITS = 32;
 
-static size_t add_series(log_segments& segments, const std::string* name, uint32_t pid, bool total) {
+static size_t add_series(log_segments& segments, size_t name, uint32_t pid, bool total) {
     log_segments::series_state state;
-    state.name = name;
+    state.name = segments.names[name].text;
+    state.name_number = name;
     state.pid = pid;
     state.total = total;
     segments.series.push_back(std::move(state));
@@ -23,8 +24,8 @@ static size_t name_number(log_segments& segments, const std::string& name) {
         found = segments.name_numbers.emplace(name, segments.names.size()).first;
         log_segments::name_state state;
         state.text = &found->first;
-        state.total_series = add_series(segments, state.text, 0, true);
         segments.names.push_back(state);
+        segments.names.back().total_series = add_series(segments, found->second, 0, true);
     }
     segments.last_name = found->second;
     return found->second;
@@ -35,7 +36,7 @@ static size_t process_series(log_segments& segments, size_t name, uint32_t pid) 
     auto found = segments.process_series.find(key);
     if (found != segments.process_series.end())
         return found->second;
-    const size_t series = add_series(segments, segments.names[name].text, pid, false);
+    const size_t series = add_series(segments, name, pid, false);
     segments.process_series.emplace(key, series);
     return series;
 }
@@ -49,7 +50,7 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
     state.handed_any = true;
     state.last_seconds = sample.seconds;
     take({series, *state.name, state.pid, state.total, sample.processes, sample.seconds, sample.kilobytes, segments.run,
-          starts, sample.private_kilobytes, segments.run_utc_offset});
+          starts, sample.private_kilobytes, segments.run_utc_offset, state.name_number});
 }
 
 // Hands on the held samples older than `before`, in time order.

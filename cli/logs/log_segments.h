@@ -62,6 +62,9 @@ struct series_sample {
     // The offset from UTC, in seconds, that local_seconds counts in, where
     // the lines give theirs (CSV): the run's first line's.
     std::optional<int> utc_offset_seconds = std::nullopt;
+    // Names are numbered from 0 in order of first sight: the processes of a
+    // name share its number with its total.
+    size_t name_number = 0;
 };
 
 using sample_taker = std::function<void(const series_sample&)>;
@@ -84,6 +87,7 @@ struct log_segments {
     struct series_state {
         // The key in the map that numbered the name.
         const std::string* name = nullptr;
+        size_t name_number = 0;
         uint32_t pid = 0;
         bool total = false;
         // The tick in which the series last had a line; -1 before its first.

@@ -47,13 +47,6 @@ static void merge_bucket(trend_bucket& into, const trend_bucket& later) {
     into.largest_fall = std::max(into.largest_fall, later.largest_fall);
 }
 
-static std::vector<long> segment_of_buckets(const std::vector<trend_bucket>& buckets) {
-    std::vector<long> segments;
-    for (const trend_bucket& bucket : buckets)
-        segments.push_back(bucket.segment);
-    return segments;
-}
-
 static size_t kept_segments(const std::vector<trend_bucket>& buckets) {
     size_t segments = 0;
     for (size_t k = 0; k < buckets.size(); ++k)
@@ -209,18 +202,24 @@ static void add_piece(trend_sums& sums, const std::vector<trend_bucket>& buckets
     }
 }
 
-trend_sums sum_pieces(const std::vector<trend_bucket>& buckets, const std::vector<long>& piece_of_bucket) {
+// `piece_of(k)` numbers bucket k's piece.
+template <typename PieceOf>
+static trend_sums sum_pieces_of(const std::vector<trend_bucket>& buckets, PieceOf piece_of) {
     trend_sums sums;
     size_t begin = 0;
     while (begin < buckets.size()) {
         size_t end = begin + 1;
-        while (end < buckets.size() && piece_of_bucket[end] == piece_of_bucket[begin])
+        while (end < buckets.size() && piece_of(end) == piece_of(begin))
             ++end;
-        if (piece_of_bucket[begin] >= 0)
+        if (piece_of(begin) >= 0)
             add_piece(sums, buckets, begin, end);
         begin = end;
     }
     return sums;
+}
+
+trend_sums sum_pieces(const std::vector<trend_bucket>& buckets, const std::vector<long>& piece_of_bucket) {
+    return sum_pieces_of(buckets, [&](size_t k) { return piece_of_bucket[k]; });
 }
 
 void add_sums(trend_sums& sums, const trend_sums& more) {
@@ -298,7 +297,9 @@ trend_fit solve_trend(const trend_sums& sums) {
 }
 
 trend_fit fit_trend(const trend_series& series) {
-    trend_sums sums = sum_pieces(series.buckets, segment_of_buckets(series.buckets));
+    // Numbered by the buckets themselves: a report of many processes fits
+    // every one, most of them from a bucket or two.
+    trend_sums sums = sum_pieces_of(series.buckets, [&](size_t k) { return series.buckets[k].segment; });
     add_sums(sums, series.folded);
     return solve_trend(sums);
 }
