@@ -21,6 +21,7 @@ static const char* const TABLE_TITLES[] = {"process", "first seen", "for", "peak
 static const bool RIGHT_ALIGNED[] = {false, false, true, true, true, false};
 static const size_t COLUMN_COUNT = sizeof TABLE_TITLES / sizeof TABLE_TITLES[0];
 static const size_t VERDICT_COLUMN = COLUMN_COUNT - 1;
+static const size_t ROW_FIELD_BYTES = 64;
 static const char TAB_SEPARATED_HEADER[] =
     "name\tpid\truns\tfirst_seen\tlast_seen\tfirst_kb\tlast_kb\tpeak_kb\tjudged\tgrowth_kb_per_hour\t"
     "lowest_kb_per_hour\thighest_kb_per_hour\tfitted_samples\tverdict\n";
@@ -176,6 +177,8 @@ std::string report_table(const std::vector<judged_name>& names) {
     size_t row_count = 0;
     for_each_row(names, [&](const judged_series&) { ++row_count; });
     std::string fields;
+    // About what a row's fields come to, so they are not copied as they grow.
+    fields.reserve(row_count * ROW_FIELD_BYTES);
     const table_row titles = titles_row(fields);
     std::vector<table_row> rows;
     rows.reserve(row_count);

@@ -55,12 +55,23 @@ static size_t kept_segments(const std::vector<trend_bucket>& buckets) {
     return segments;
 }
 
+const trend_sums& folded_sums(const trend_series& series) {
+    static const trend_sums NONE_FOLDED;
+    return series.folded ? *series.folded : NONE_FOLDED;
+}
+
+static trend_sums& sums_to_fold_into(trend_series& series) {
+    if (!series.folded)
+        series.folded = std::make_unique<trend_sums>();
+    return *series.folded;
+}
+
 static void fold_oldest_segment(trend_series& series) {
     const auto end = std::find_if(series.buckets.begin(), series.buckets.end(), [&](const trend_bucket& bucket) {
         return bucket.segment != series.buckets.front().segment;
     });
     const std::vector<trend_bucket> oldest(series.buckets.begin(), end);
-    add_sums(series.folded, sum_pieces(oldest, std::vector<long>(oldest.size(), 0)));
+    add_sums(sums_to_fold_into(series), sum_pieces(oldest, std::vector<long>(oldest.size(), 0)));
     series.buckets.erase(series.buckets.begin(), end);
 }
 
@@ -164,7 +175,8 @@ void join_run(trend_series& joined, const trend_series& run) {
     while (joined.bucket_seconds < run.bucket_seconds)
         widen_buckets(joined);
     append_run_buckets(joined, run);
-    add_sums(joined.folded, run.folded);
+    if (run.folded)
+        add_sums(sums_to_fold_into(joined), *run.folded);
     joined.samples += run.samples;
     joined.steps += run.steps;
     joined.rise_sizes += run.rise_sizes;
@@ -300,7 +312,7 @@ trend_fit fit_trend(const trend_series& series) {
     // Numbered by the buckets themselves: a report of many processes fits
     // every one, most of them from a bucket or two.
     trend_sums sums = sum_pieces_of(series.buckets, [&](size_t k) { return series.buckets[k].segment; });
-    add_sums(sums, series.folded);
+    add_sums(sums, folded_sums(series));
     return solve_trend(sums);
 }
 
