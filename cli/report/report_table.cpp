@@ -9,11 +9,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 static const int FIELD_SIZE = 64;
 static constexpr std::string_view COLUMN_GAP = "  ";
 static constexpr std::string_view ROW_INDENT = "  ";
+// A row's line is laid out over spaces.
+static_assert(COLUMN_GAP.find_first_not_of(' ') == std::string_view::npos &&
+              ROW_INDENT.find_first_not_of(' ') == std::string_view::npos);
 static const char TOTAL_LABEL[] = "total";
 static const char EACH_LABEL[] = "each";
 static const char* const TABLE_TITLES[] = {"process", "first seen", "for", "peak", "last", "verdict"};
@@ -54,61 +58,54 @@ static void for_each_row(const std::vector<judged_name>& names, Take take) {
     }
 }
 
-// Characters, not bytes, so that a name in UTF-8 keeps its column.
-static size_t shown_width(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // A row's fields, formed once for the widths and the lines. The fields of
 // every row are kept in one text: with one row a process, a log of many
 // names is mostly rows, and a string a field would be an allocation each.
-// No field is longer than a 64-bit size or a time stamp shown.
+// Every field is ASCII (numbers, units and words), so what it shows is as
+// wide as it is long; none is longer than a 64-bit size or a time shown.
 struct table_row {
     const judged_series* series;
     // Where its first field starts in the text of the fields.
     size_t begin;
     std::array<uint16_t, COLUMN_COUNT> lengths;
-    std::array<uint16_t, COLUMN_COUNT> widths;
 };
 
 static void add_field(std::string& fields, table_row& row, size_t column, std::string_view text) {
     fields.append(text);
     row.lengths[column] = static_cast<uint16_t>(text.size());
-    row.widths[column] = static_cast<uint16_t>(shown_width(text));
 }
 
 static table_row titles_row(std::string& fields) {
-    table_row row{nullptr, fields.size(), {}, {}};
+    table_row row{nullptr, fields.size(), {}};
     for (size_t k = 0; k < COLUMN_COUNT; ++k)
         add_field(fields, row, k, TABLE_TITLES[k]);
     return row;
 }
 
 static table_row row_of(std::string& fields, const judged_series& series) {
-    char time[TIMESTAMP_SIZE];
-    table_row row{&series, fields.size(), {}, {}};
-    add_field(fields, row, 0, series_label(series));
-    add_field(fields, row, 1, time_text(series.first_seconds, time));
+    char text[std::max<size_t>(HUMAN_SIZE_SIZE, TIMESTAMP_SIZE)];
+    table_row row{&series, fields.size(), {}};
+    if (series.kind == series_kind::process)
+        add_field(fields, row, 0, {text, size_t(std::to_chars(text, text + sizeof text, series.pid).ptr - text)});
+    else
+        add_field(fields, row, 0, series_label(series));
+    add_field(fields, row, 1, time_text(series.first_seconds, text));
     add_field(fields, row, 2, short_duration(series.last_seconds - series.first_seconds));
-    add_field(fields, row, 3, human_size(double(series.peak_kilobytes)));
-    add_field(fields, row, 4, human_size(double(series.last_kilobytes)));
+    add_field(fields, row, 3, {text, write_human_size(double(series.peak_kilobytes), text)});
+    add_field(fields, row, 4, {text, write_human_size(double(series.last_kilobytes), text)});
     add_field(fields, row, 5, shape_name(series.verdict.shape));
     return row;
-}
-
-static void append_padded(std::string& text, std::string_view field, size_t field_width, size_t width, bool right) {
-    const size_t padding = width > field_width ? width - field_width : 0;
-    if (right)
-        text.append(padding, ' ');
-    text += field;
-    if (!right)
-        text.append(padding, ' ');
 }
 
 // A name too long for one line goes on over as many as it needs.
 static void append_name_lines(std::string& text, const std::string& name) {
     const std::string shown = visible_text(name);
+    // No more bytes than fit on a line: no more characters either.
+    if (shown.size() <= TABLE_WIDTH) {
+        text += shown;
+        text += '\n';
+        return;
+    }
     size_t on_line = 0;
     for (size_t k = 0; k < shown.size(); ++k) {
         const bool starts_character = (static_cast<unsigned char>(shown[k]) & 0xC0) != 0x80;
@@ -135,40 +132,42 @@ struct column_widths {
 };
 
 // The row's line; a verdict that would cross the edge goes on a line of
-// its own beneath.
+// its own beneath. The line's length is known first and its fields written
+// in place over spaces, which are its indent, its gaps and its padding: a
+// report of many processes is mostly these lines.
 static void append_row(std::string& text, const std::string& fields, const table_row& row,
                        const column_widths& columns) {
-    static const size_t GAP_WIDTH = COLUMN_GAP.size();
-    text += ROW_INDENT;
+    const size_t verdict_length = row.lengths[VERDICT_COLUMN];
     size_t shown = ROW_INDENT.size();
-    size_t begin = row.begin;
+    for (size_t k = 0; k < VERDICT_COLUMN; ++k)
+        shown += (k > 0 ? COLUMN_GAP.size() : 0) + std::max<size_t>(columns.widths[k], row.lengths[k]);
+    const bool verdict_fits = shown + COLUMN_GAP.size() + verdict_length <= TABLE_WIDTH;
+    const size_t before_verdict = verdict_fits ? COLUMN_GAP.size() : 1 + columns.second_column;
+    const size_t start = text.size();
+    text.resize(start + shown + before_verdict + verdict_length + 1, ' ');
+    char* out = text.data() + start + ROW_INDENT.size();
+    const char* field = fields.data() + row.begin;
     for (size_t k = 0; k < VERDICT_COLUMN; ++k) {
-        if (k > 0) {
-            text += COLUMN_GAP;
-            shown += GAP_WIDTH;
-        }
-        append_padded(text, std::string_view(fields).substr(begin, row.lengths[k]), row.widths[k], columns.widths[k],
-                      RIGHT_ALIGNED[k]);
-        shown += std::max<size_t>(columns.widths[k], row.widths[k]);
-        begin += row.lengths[k];
+        out += k > 0 ? COLUMN_GAP.size() : 0;
+        const size_t padding = columns.widths[k] > row.lengths[k] ? columns.widths[k] - row.lengths[k] : 0;
+        std::memcpy(out + (RIGHT_ALIGNED[k] ? padding : 0), field, row.lengths[k]);
+        out += padding + row.lengths[k];
+        field += row.lengths[k];
     }
-    if (shown + GAP_WIDTH + row.widths[VERDICT_COLUMN] <= TABLE_WIDTH) {
-        text += COLUMN_GAP;
-    } else {
-        text += '\n';
-        text.append(columns.second_column, ' ');
-    }
-    text += std::string_view(fields).substr(begin, row.lengths[VERDICT_COLUMN]);
-    text += '\n';
+    if (!verdict_fits)
+        *out = '\n';
+    out += before_verdict;
+    std::memcpy(out, field, verdict_length);
+    out[verdict_length] = '\n';
 }
 
 static column_widths widths_of(const table_row& titles, const std::vector<table_row>& rows) {
     column_widths columns;
     for (size_t k = 0; k < COLUMN_COUNT; ++k)
-        columns.widths[k] = titles.widths[k];
+        columns.widths[k] = titles.lengths[k];
     for (const table_row& row : rows)
         for (size_t k = 0; k < COLUMN_COUNT; ++k)
-            columns.widths[k] = std::max<size_t>(columns.widths[k], row.widths[k]);
+            columns.widths[k] = std::max<size_t>(columns.widths[k], row.lengths[k]);
     columns.second_column = ROW_INDENT.size() + columns.widths[0] + COLUMN_GAP.size();
     return columns;
 }

@@ -167,20 +167,26 @@ static char* exact_quotient(uint64_t kilobytes, const size_unit& unit, char* tex
     return text;
 }
 
-std::string human_size(double kilobytes) {
+size_t write_human_size(double kilobytes, char* out) {
+    static const size_t NUMBER_SIZE = HUMAN_SIZE_SIZE - sizeof " GB";
     const size_unit unit = size_unit_for(std::fabs(kilobytes));
-    char text[SHOWN_SIZE_BUFFER_SIZE];
-    char* end = text;
+    char* end = out;
     if (kilobytes >= 0 && kilobytes < LARGEST_EXACT_KILOBYTES && kilobytes == std::floor(kilobytes))
-        end = exact_quotient(static_cast<uint64_t>(kilobytes), unit, text, text + sizeof text);
+        end = exact_quotient(static_cast<uint64_t>(kilobytes), unit, out, out + NUMBER_SIZE);
     else
-        end = std::to_chars(text, text + sizeof text, kilobytes / double(unit.kilobytes), std::chars_format::fixed,
+        end = std::to_chars(out, out + NUMBER_SIZE, kilobytes / double(unit.kilobytes), std::chars_format::fixed,
                             unit.decimals)
                   .ptr;
-    std::string size(text, end);
-    size += ' ';
-    size += unit.name;
-    return size;
+    *end++ = ' ';
+    for (const char* name = unit.name; *name; ++name)
+        *end++ = *name;
+    *end = '\0';
+    return size_t(end - out);
+}
+
+std::string human_size(double kilobytes) {
+    char text[HUMAN_SIZE_SIZE];
+    return {text, write_human_size(kilobytes, text)};
 }
 
 // Appended piece by piece: g++ 12 warns of an overlapping copy, wrongly, in
