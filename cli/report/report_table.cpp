@@ -82,14 +82,31 @@ static table_row titles_row(std::string& fields) {
     return row;
 }
 
-static table_row row_of(std::string& fields, const judged_series& series) {
-    char text[std::max<size_t>(HUMAN_SIZE_SIZE, TIMESTAMP_SIZE)];
+// The time formed last: the processes of a log are mostly first seen at
+// one tick, at its start, and a time costs more to form than to compare.
+struct formed_time {
+    bool formed = false;
+    long long local_seconds = 0;
+    char text[TIMESTAMP_SIZE];
+};
+
+static std::string_view time_text(formed_time& time, long long local_seconds) {
+    if (!time.formed || time.local_seconds != local_seconds) {
+        format_local_timestamp(local_seconds, time.text);
+        time.formed = true;
+        time.local_seconds = local_seconds;
+    }
+    return time.text;
+}
+
+static table_row row_of(std::string& fields, formed_time& first_seen, const judged_series& series) {
+    char text[HUMAN_SIZE_SIZE];
     table_row row{&series, fields.size(), {}};
     if (series.kind == series_kind::process)
         add_field(fields, row, 0, {text, size_t(std::to_chars(text, text + sizeof text, series.pid).ptr - text)});
     else
         add_field(fields, row, 0, series_label(series));
-    add_field(fields, row, 1, time_text(series.first_seconds, text));
+    add_field(fields, row, 1, time_text(first_seen, series.first_seconds));
     add_field(fields, row, 2, short_duration(series.last_seconds - series.first_seconds));
     add_field(fields, row, 3, {text, write_human_size(double(series.peak_kilobytes), text)});
     add_field(fields, row, 4, {text, write_human_size(double(series.last_kilobytes), text)});
@@ -181,7 +198,8 @@ std::string report_table(const std::vector<judged_name>& names) {
     const table_row titles = titles_row(fields);
     std::vector<table_row> rows;
     rows.reserve(row_count);
-    for_each_row(names, [&](const judged_series& series) { rows.push_back(row_of(fields, series)); });
+    formed_time first_seen;
+    for_each_row(names, [&](const judged_series& series) { rows.push_back(row_of(fields, first_seen, series)); });
     const column_widths columns = widths_of(titles, rows);
     std::string text;
     // Room for a line a row and a name a total, so the text is not copied
