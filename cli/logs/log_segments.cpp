@@ -57,6 +57,13 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
 static void hand_on_before(log_segments& segments, size_t series, long long before, const sample_taker& take) {
     static const size_t MOST_HANDED_KEPT = 8;
     log_segments::series_state& state = segments.series[series];
+    if (state.lone) {
+        if (state.lone->seconds < before) {
+            hand_on(segments, series, *state.lone, take);
+            state.lone.reset();
+        }
+        return;
+    }
     while (state.held_first < state.held.size() && state.held[state.held_first].seconds < before)
         hand_on(segments, series, state.held[state.held_first++], take);
     if (state.held_first == state.held.size()) {
@@ -80,6 +87,10 @@ static long long reorder_window(const log_segments::series_state& state) {
 // neighbours there may be the series' shortest.
 static void hold(log_segments::series_state& state, const log_segments::held_sample& sample) {
     std::vector<log_segments::held_sample>& held = state.held;
+    if (state.lone) {
+        held.push_back(*state.lone);
+        state.lone.reset();
+    }
     const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.held_first);
     const auto place =
         first == held.end() || held.back().seconds <= sample.seconds
@@ -92,7 +103,9 @@ static void hold(log_segments::series_state& state, const log_segments::held_sam
          {has_before ? sample.seconds - before : 0, place != held.end() ? place->seconds - sample.seconds : 0})
         if (step > 0 && (state.interval == 0 || step < state.interval))
             state.interval = step;
-    if (place == held.end())
+    if (held.empty())
+        state.lone = sample;
+    else if (place == held.end())
         held.push_back(sample);
     else
         held.insert(place, sample);

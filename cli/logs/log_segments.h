@@ -99,6 +99,10 @@ struct log_segments {
         // few at a time.
         std::vector<held_sample> held;
         size_t held_first = 0;
+        // The one sample held while there is no other, kept here and not in
+        // `held`: in a log of many processes most series hold one, and a
+        // vector each would be an allocation each.
+        std::optional<held_sample> lone;
         bool holding_listed = false;
         // Of this run: the newest time read, and the shortest step between
         // neighbouring samples, 0 while unknown.
