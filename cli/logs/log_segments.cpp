@@ -7,7 +7,6 @@ static const int PID_BITS = 32;
 
 static size_t add_series(log_segments& segments, size_t name, uint32_t pid, bool total) {
     log_segments::series_state state;
-    state.name = segments.names[name].text;
     state.name_number = name;
     state.pid = pid;
     state.total = total;
@@ -49,8 +48,9 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
     const bool starts = !state.handed_any || gap;
     state.handed_any = true;
     state.last_seconds = sample.seconds;
-    take({series, *state.name, state.pid, state.total, sample.processes, sample.seconds, sample.kilobytes, segments.run,
-          starts, sample.private_kilobytes, segments.run_utc_offset, state.name_number});
+    take({series, *segments.names[state.name_number].text, state.pid, state.total, sample.processes, sample.seconds,
+          sample.kilobytes, segments.run, starts, sample.private_kilobytes, segments.run_utc_offset,
+          state.name_number});
 }
 
 // Hands on the held samples older than `before`, in time order.
