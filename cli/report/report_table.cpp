@@ -102,10 +102,7 @@ static std::string_view time_text(formed_time& time, long long local_seconds) {
 static table_row row_of(std::string& fields, formed_time& first_seen, const judged_series& series) {
     char text[HUMAN_SIZE_SIZE];
     table_row row{&series, fields.size(), {}};
-    if (series.kind == series_kind::process)
-        add_field(fields, row, 0, {text, size_t(std::to_chars(text, text + sizeof text, series.pid).ptr - text)});
-    else
-        add_field(fields, row, 0, series_label(series));
+    add_field(fields, row, 0, series_label(series));
     add_field(fields, row, 1, time_text(first_seen, series.first_seconds));
     add_field(fields, row, 2, short_duration(series.last_seconds - series.first_seconds));
     add_field(fields, row, 3, {text, write_human_size(double(series.peak_kilobytes), text)});
