@@ -5,9 +5,9 @@
 
 static const int PID_BITS = 32;
 
-static size_t add_series(log_segments& segments, const std::string* name, uint32_t pid, bool total) {
+static size_t add_series(log_segments& segments, size_t name, uint32_t pid, bool total) {
     log_segments::series_state state;
-    state.name = name;
+    state.name_number = name;
     state.pid = pid;
     state.total = total;
     segments.series.push_back(std::move(state));
@@ -23,8 +23,8 @@ static size_t name_number(log_segments& segments, const std::string& name) {
         found = segments.name_numbers.emplace(name, segments.names.size()).first;
         log_segments::name_state state;
         state.text = &found->first;
-        state.total_series = add_series(segments, state.text, 0, true);
         segments.names.push_back(state);
+        segments.names.back().total_series = add_series(segments, found->second, 0, true);
     }
     segments.last_name = found->second;
     return found->second;
@@ -35,7 +35,7 @@ static size_t process_series(log_segments& segments, size_t name, uint32_t pid) 
     auto found = segments.process_series.find(key);
     if (found != segments.process_series.end())
         return found->second;
-    const size_t series = add_series(segments, segments.names[name].text, pid, false);
+    const size_t series = add_series(segments, name, pid, false);
     segments.process_series.emplace(key, series);
     return series;
 }
@@ -48,14 +48,22 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
     const bool starts = !state.handed_any || gap;
     state.handed_any = true;
     state.last_seconds = sample.seconds;
-    take({series, *state.name, state.pid, state.total, sample.processes, sample.seconds, sample.kilobytes, segments.run,
-          starts, sample.private_kilobytes, segments.run_utc_offset});
+    take({series, *segments.names[state.name_number].text, state.pid, state.total, sample.processes, sample.seconds,
+          sample.kilobytes, segments.run, starts, sample.private_kilobytes, segments.run_utc_offset,
+          state.name_number});
 }
 
 // Hands on the held samples older than `before`, in time order.
 static void hand_on_before(log_segments& segments, size_t series, long long before, const sample_taker& take) {
     static const size_t MOST_HANDED_KEPT = 8;
     log_segments::series_state& state = segments.series[series];
+    if (state.lone) {
+        if (state.lone->seconds < before) {
+            hand_on(segments, series, *state.lone, take);
+            state.lone.reset();
+        }
+        return;
+    }
     while (state.held_first < state.held.size() && state.held[state.held_first].seconds < before)
         hand_on(segments, series, state.held[state.held_first++], take);
     if (state.held_first == state.held.size()) {
@@ -79,6 +87,10 @@ static long long reorder_window(const log_segments::series_state& state) {
 // neighbours there may be the series' shortest.
 static void hold(log_segments::series_state& state, const log_segments::held_sample& sample) {
     std::vector<log_segments::held_sample>& held = state.held;
+    if (state.lone) {
+        held.push_back(*state.lone);
+        state.lone.reset();
+    }
     const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.held_first);
     const auto place =
         first == held.end() || held.back().seconds <= sample.seconds
@@ -91,7 +103,9 @@ static void hold(log_segments::series_state& state, const log_segments::held_sam
          {has_before ? sample.seconds - before : 0, place != held.end() ? place->seconds - sample.seconds : 0})
         if (step > 0 && (state.interval == 0 || step < state.interval))
             state.interval = step;
-    if (place == held.end())
+    if (held.empty())
+        state.lone = sample;
+    else if (place == held.end())
         held.push_back(sample);
     else
         held.insert(place, sample);

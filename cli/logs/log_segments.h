@@ -62,6 +62,9 @@ struct series_sample {
     // The offset from UTC, in seconds, that local_seconds counts in, where
     // the lines give theirs (CSV): the run's first line's.
     std::optional<int> utc_offset_seconds = std::nullopt;
+    // Names are numbered from 0 in order of first sight: the processes of a
+    // name share its number with its total.
+    size_t name_number = 0;
 };
 
 using sample_taker = std::function<void(const series_sample&)>;
@@ -81,28 +84,34 @@ struct log_segments {
         std::optional<uint64_t> private_kilobytes;
         int processes;
     };
+    // The small fields side by side: a log of many processes holds one of
+    // these for each, and one for each name's total.
     struct series_state {
-        // The key in the map that numbered the name.
-        const std::string* name = nullptr;
+        // Its name's number among `names`.
+        size_t name_number = 0;
         uint32_t pid = 0;
-        bool total = false;
-        // The tick in which the series last had a line; -1 before its first.
-        long last_tick = -1;
         // The run that its samples belong to; -1 before its first.
         int run = -1;
+        // The tick in which the series last had a line; -1 before its first.
+        long last_tick = -1;
+        bool total = false;
+        bool holding_listed = false;
+        // The last sample handed on since the run began or time stepped back.
+        bool handed_any = false;
+        long long last_seconds = 0;
+        // Of this run: the newest time read, and the shortest step between
+        // neighbouring samples, 0 while unknown.
+        long long newest_seconds = 0;
+        long long interval = 0;
         // In time order from `held_first`, the samples that a late one may
         // still come before; those before it are handed on, and dropped a
         // few at a time.
         std::vector<held_sample> held;
         size_t held_first = 0;
-        bool holding_listed = false;
-        // Of this run: the newest time read, and the shortest step between
-        // neighbouring samples, 0 while unknown.
-        long long newest_seconds = 0;
-        long long interval = 0;
-        // The last sample handed on since the run began or time stepped back.
-        bool handed_any = false;
-        long long last_seconds = 0;
+        // The one sample held while there is no other, kept here and not in
+        // `held`: in a log of many processes most series hold one, and a
+        // vector each would be an allocation each.
+        std::optional<held_sample> lone;
     };
     struct name_state {
         const std::string* text = nullptr;

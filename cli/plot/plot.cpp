@@ -26,9 +26,17 @@ static std::vector<size_t> lines_to_draw(const plot_lines& plot, bool all) {
                          [&](size_t a, size_t b) { return plot.lines[a].peak > plot.lines[b].peak; });
         lines.resize(MOST_DRAWN_SERIES);
     }
+    // Where each name drawn is first among the lines; only those names, as
+    // a log of many processes draws a few of its many lines.
+    static const size_t NOT_SEEN = static_cast<size_t>(-1);
     std::map<std::string, size_t> name_order;
-    for (size_t k = 0; k < plot.lines.size(); ++k)
-        name_order.emplace(plot.lines[k].name, name_order.size());
+    for (const size_t line : lines)
+        name_order.emplace(plot.lines[line].name, NOT_SEEN);
+    for (size_t k = 0; k < plot.lines.size(); ++k) {
+        const auto found = name_order.find(plot.lines[k].name);
+        if (found != name_order.end() && found->second == NOT_SEEN)
+            found->second = k;
+    }
     std::sort(lines.begin(), lines.end(), [&](size_t a, size_t b) {
         const plot_line& first = plot.lines[a];
         const plot_line& second = plot.lines[b];
@@ -93,15 +101,21 @@ static plot_picture picture_of(const plot_lines& plot, const std::vector<judged_
     picture.warm_up_seconds = options.warm_up_seconds;
     picture.drawn = lines_to_draw(plot, options.all_series);
     picture.left_out = plot.lines.size() - picture.drawn.size();
+    // The verdicts of the names drawn only.
     std::map<std::string, const judged_name*> judged;
-    for (const judged_name& name : names)
-        judged.emplace(name.total.name, &name);
+    for (const size_t line : picture.drawn)
+        judged.emplace(plot.lines[line].name, nullptr);
+    for (const judged_name& name : names) {
+        const auto found = judged.find(name.total.name);
+        if (found != judged.end() && !found->second)
+            found->second = &name;
+    }
     std::vector<styled_line> styled;
     std::map<std::string, size_t> name_index;
     for (size_t line : picture.drawn) {
         const plot_line& drawn = plot.lines[line];
         const auto [place, first] = name_index.emplace(drawn.name, name_index.size());
-        if (first && judged.count(drawn.name))
+        if (first && judged[drawn.name])
             picture.names.push_back(
                 overlay_of(shown_series(*judged[drawn.name], options.totals), name_colour(place->second)));
         styled.push_back({place->second, drawn.total});

@@ -1,7 +1,6 @@
 #include "cli/report/name_verdicts.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 static judged_series judged(const series_summary& summary, series_kind kind) {
     judged_series series;
@@ -51,22 +50,32 @@ static void judge_together(judged_name& name) {
 }
 
 std::vector<judged_name> judge_names(const series_summaries& summaries) {
-    std::unordered_map<std::string, std::vector<const series_summary*>> processes;
-    for (const series_summary& summary : summaries)
-        if (!summary.total && summary.runs > 0)
-            processes[summary.name].push_back(&summary);
-    std::vector<judged_name> names;
-    names.reserve(processes.size());
+    static const size_t NOT_JUDGED = static_cast<size_t>(-1);
+    size_t total_count = 0;
+    size_t name_count = 0;
     for (const series_summary& summary : summaries) {
-        if (!summary.total || summary.runs == 0)
+        total_count += summary.total && summary.runs > 0 ? 1 : 0;
+        name_count = std::max(name_count, summary.name_number + 1);
+    }
+    std::vector<judged_name> names;
+    names.reserve(total_count);
+    // A name's total is numbered before its processes, so its place among
+    // the names is known by the time they come.
+    std::vector<size_t> place_of_name(name_count, NOT_JUDGED);
+    for (const series_summary& summary : summaries) {
+        if (summary.runs == 0)
             continue;
-        judged_name& name = names.emplace_back();
-        name.total = judged(summary, series_kind::total);
-        for (const series_summary* process : processes[summary.name])
-            name.processes.push_back(judged(*process, series_kind::process));
+        size_t& place = place_of_name[summary.name_number];
+        if (summary.total) {
+            place = names.size();
+            names.emplace_back().total = judged(summary, series_kind::total);
+        } else if (place != NOT_JUDGED) {
+            names[place].processes.push_back(judged(summary, series_kind::process));
+        }
+    }
+    for (judged_name& name : names)
         if (name.processes.size() > 1)
             judge_together(name);
-    }
     return names;
 }
 

@@ -43,6 +43,7 @@ void summarize_sample(series_summaries& summaries, const series_sample& sample, 
     const bool first = summary.runs == 0;
     if (first) {
         summary.name = sample.name;
+        summary.name_number = sample.name_number;
         summary.pid = sample.pid;
         summary.total = sample.total;
     }

@@ -15,6 +15,8 @@
 
 struct series_summary {
     std::string name;
+    // Shared by a name's total and its processes.
+    size_t name_number = 0;
     uint32_t pid = 0;
     bool total = false;
     // The log runs (headers) it was seen in.

@@ -76,7 +76,7 @@ std::vector<long> pieces_split_at(const trend_series& series, bucket_range chang
 trend_fit fit_pieces(const trend_series& series, const std::vector<long>& pieces, bool with_folded) {
     trend_sums sums = sum_pieces(series.buckets, pieces);
     if (with_folded)
-        add_sums(sums, series.folded);
+        add_sums(sums, folded_sums(series));
     return solve_trend(sums);
 }
 

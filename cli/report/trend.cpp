@@ -47,13 +47,6 @@ static void merge_bucket(trend_bucket& into, const trend_bucket& later) {
     into.largest_fall = std::max(into.largest_fall, later.largest_fall);
 }
 
-static std::vector<long> segment_of_buckets(const std::vector<trend_bucket>& buckets) {
-    std::vector<long> segments;
-    for (const trend_bucket& bucket : buckets)
-        segments.push_back(bucket.segment);
-    return segments;
-}
-
 static size_t kept_segments(const std::vector<trend_bucket>& buckets) {
     size_t segments = 0;
     for (size_t k = 0; k < buckets.size(); ++k)
@@ -62,12 +55,23 @@ static size_t kept_segments(const std::vector<trend_bucket>& buckets) {
     return segments;
 }
 
+const trend_sums& folded_sums(const trend_series& series) {
+    static const trend_sums NONE_FOLDED;
+    return series.folded ? *series.folded : NONE_FOLDED;
+}
+
+static trend_sums& sums_to_fold_into(trend_series& series) {
+    if (!series.folded)
+        series.folded = std::make_unique<trend_sums>();
+    return *series.folded;
+}
+
 static void fold_oldest_segment(trend_series& series) {
     const auto end = std::find_if(series.buckets.begin(), series.buckets.end(), [&](const trend_bucket& bucket) {
         return bucket.segment != series.buckets.front().segment;
     });
     const std::vector<trend_bucket> oldest(series.buckets.begin(), end);
-    add_sums(series.folded, sum_pieces(oldest, std::vector<long>(oldest.size(), 0)));
+    add_sums(sums_to_fold_into(series), sum_pieces(oldest, std::vector<long>(oldest.size(), 0)));
     series.buckets.erase(series.buckets.begin(), end);
 }
 
@@ -171,7 +175,8 @@ void join_run(trend_series& joined, const trend_series& run) {
     while (joined.bucket_seconds < run.bucket_seconds)
         widen_buckets(joined);
     append_run_buckets(joined, run);
-    add_sums(joined.folded, run.folded);
+    if (run.folded)
+        add_sums(sums_to_fold_into(joined), *run.folded);
     joined.samples += run.samples;
     joined.steps += run.steps;
     joined.rise_sizes += run.rise_sizes;
@@ -209,18 +214,24 @@ static void add_piece(trend_sums& sums, const std::vector<trend_bucket>& buckets
     }
 }
 
-trend_sums sum_pieces(const std::vector<trend_bucket>& buckets, const std::vector<long>& piece_of_bucket) {
+// `piece_of(k)` numbers bucket k's piece.
+template <typename PieceOf>
+static trend_sums sum_pieces_of(const std::vector<trend_bucket>& buckets, PieceOf piece_of) {
     trend_sums sums;
     size_t begin = 0;
     while (begin < buckets.size()) {
         size_t end = begin + 1;
-        while (end < buckets.size() && piece_of_bucket[end] == piece_of_bucket[begin])
+        while (end < buckets.size() && piece_of(end) == piece_of(begin))
             ++end;
-        if (piece_of_bucket[begin] >= 0)
+        if (piece_of(begin) >= 0)
             add_piece(sums, buckets, begin, end);
         begin = end;
     }
     return sums;
+}
+
+trend_sums sum_pieces(const std::vector<trend_bucket>& buckets, const std::vector<long>& piece_of_bucket) {
+    return sum_pieces_of(buckets, [&](size_t k) { return piece_of_bucket[k]; });
 }
 
 void add_sums(trend_sums& sums, const trend_sums& more) {
@@ -298,8 +309,10 @@ trend_fit solve_trend(const trend_sums& sums) {
 }
 
 trend_fit fit_trend(const trend_series& series) {
-    trend_sums sums = sum_pieces(series.buckets, segment_of_buckets(series.buckets));
-    add_sums(sums, series.folded);
+    // Numbered by the buckets themselves: a report of many processes fits
+    // every one, most of them from a bucket or two.
+    trend_sums sums = sum_pieces_of(series.buckets, [&](size_t k) { return series.buckets[k].segment; });
+    add_sums(sums, folded_sums(series));
     return solve_trend(sums);
 }
 

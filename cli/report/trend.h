@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // Fewer buckets leave fewer degrees of freedom and a wider bound: at 64, a
@@ -94,8 +95,13 @@ struct trend_series {
     long steps = 0;
     double rise_sizes = 0;
     double fall_sizes = 0;
-    trend_sums folded;
+    // Made when a first segment is folded: most series never fold one, and
+    // a report of many processes holds a series for each.
+    std::unique_ptr<trend_sums> folded;
 };
+
+// The sums of the folded segments; all zero while none is.
+const trend_sums& folded_sums(const trend_series& series);
 
 // Takes the series' next sample; a segment also starts where time steps back.
 void add_trend_sample(trend_series& series, long long seconds, double kilobytes, bool starts_segment);

@@ -3,6 +3,7 @@
 #include "platform/size_units.h"
 #include "proclog/log_time.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -143,8 +144,9 @@ static const double LARGEST_EXACT_KILOBYTES = 0x1p56;
 // `kilobytes` / `unit.kilobytes` (a power of two) with the unit's decimals,
 // rounded to the nearest and a tie to even, as printf's "%.*f" rounds the
 // quotient, which is exact: a report of many processes shows two sizes a
-// row, and printf costs many times the rest of it.
-static std::string exact_quotient(uint64_t kilobytes, const size_unit& unit) {
+// row, and printf costs many times the rest of it. Written at `text`;
+// returns the end.
+static char* exact_quotient(uint64_t kilobytes, const size_unit& unit, char* text, char* end) {
     uint64_t scale = 1;
     for (int k = 0; k < unit.decimals; ++k)
         scale *= 10;
@@ -154,29 +156,37 @@ static std::string exact_quotient(uint64_t kilobytes, const size_unit& unit) {
     const uint64_t half = unit.kilobytes / 2;
     if (unit.kilobytes > 1 && (rest > half || (rest == half && quotient % 2 == 1)))
         ++quotient;
-    std::string text = std::to_string(quotient / scale);
+    text = std::to_chars(text, end, quotient / scale).ptr;
     if (unit.decimals > 0) {
-        const std::string fraction = std::to_string(quotient % scale + scale);
-        text += '.';
-        text.append(fraction, 1, std::string::npos);
+        // The fraction's digits after a leading 1 that keeps its zeros.
+        char fraction[SHOWN_SIZE_BUFFER_SIZE];
+        char* fraction_end = std::to_chars(fraction, fraction + sizeof fraction, quotient % scale + scale).ptr;
+        *text++ = '.';
+        text = std::copy(fraction + 1, fraction_end, text);
     }
     return text;
 }
 
-std::string human_size(double kilobytes) {
+size_t write_human_size(double kilobytes, char* out) {
+    static const size_t NUMBER_SIZE = HUMAN_SIZE_SIZE - sizeof " GB";
     const size_unit unit = size_unit_for(std::fabs(kilobytes));
-    std::string size;
-    if (kilobytes >= 0 && kilobytes < LARGEST_EXACT_KILOBYTES && kilobytes == std::floor(kilobytes)) {
-        size = exact_quotient(static_cast<uint64_t>(kilobytes), unit);
-    } else {
-        char text[SHOWN_SIZE_BUFFER_SIZE];
-        const std::to_chars_result number = std::to_chars(text, text + sizeof text, kilobytes / double(unit.kilobytes),
-                                                          std::chars_format::fixed, unit.decimals);
-        size.assign(text, number.ptr);
-    }
-    size += ' ';
-    size += unit.name;
-    return size;
+    char* end = out;
+    if (kilobytes >= 0 && kilobytes < LARGEST_EXACT_KILOBYTES && kilobytes == std::floor(kilobytes))
+        end = exact_quotient(static_cast<uint64_t>(kilobytes), unit, out, out + NUMBER_SIZE);
+    else
+        end = std::to_chars(out, out + NUMBER_SIZE, kilobytes / double(unit.kilobytes), std::chars_format::fixed,
+                            unit.decimals)
+                  .ptr;
+    *end++ = ' ';
+    for (const char* name = unit.name; *name; ++name)
+        *end++ = *name;
+    *end = '\0';
+    return size_t(end - out);
+}
+
+std::string human_size(double kilobytes) {
+    char text[HUMAN_SIZE_SIZE];
+    return {text, write_human_size(kilobytes, text)};
 }
 
 // Appended piece by piece: g++ 12 warns of an overlapping copy, wrongly, in

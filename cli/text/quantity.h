@@ -2,6 +2,7 @@
 // as kelda-log shows them to people.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,12 @@ size_unit size_unit_for(double kilobytes);
 
 // "512 KB", "12.3 MB", "1.25 GB": in the unit in which the size is at least 1.
 std::string human_size(double kilobytes);
+// The most that human_size writes, with a terminator.
+constexpr size_t HUMAN_SIZE_SIZE = 68;
+// The same written into `out` (HUMAN_SIZE_SIZE bytes), without a string to
+// allocate: a report of many processes shows two sizes a row. Returns the
+// length.
+size_t write_human_size(double kilobytes, char* out);
 // "+12.3 MB/h", "-512 KB/h".
 std::string human_rate(double kilobytes_per_hour);
 // "45 s", "5 min", "2 h", "1 h 30 min".

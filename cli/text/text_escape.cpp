@@ -1,5 +1,6 @@
 #include "cli/text/text_escape.h"
 
+#include <algorithm>
 #include <cstdio>
 
 static const char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";
@@ -72,7 +73,14 @@ static bool needs_visible_escape(long character) {
 
 static const int ESCAPE_SIZE = 16;
 
+static bool printable_ascii(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::string visible_text(const std::string& bytes) {
+    // Most names need nothing escaped, and a report shows every one.
+    if (printable_ascii(bytes))
+        return bytes;
     std::string out;
     for (size_t pos = 0; pos < bytes.size();) {
         size_t start = pos;
