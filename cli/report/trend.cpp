@@ -188,6 +188,11 @@ static void add_piece(trend_sums& sums, const std::vector<trend_bucket>& buckets
     trend_bucket piece = buckets[begin];
     for (size_t k = begin + 1; k < end; ++k)
         merge_bucket(piece, buckets[k]);
+    // A lone sample has a level of its own and nothing else: counted, it
+    // would pass for data and dilute the buckets a piece that the
+    // correlation's correction takes.
+    if (piece.samples < 2)
+        return;
     sums.samples += piece.samples;
     sums.buckets += long(end - begin);
     ++sums.pieces;

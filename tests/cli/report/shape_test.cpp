@@ -225,4 +225,41 @@ const shape_case SHAPE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Shape, KnownShapes, testing::ValuesIn(SHAPE_CASES),
                          [](const testing::TestParamInfo<shape_case>& info) { return info.param.title; });
 
+// A segment of one sample gives no slope and no spread: samples seen once
+// now and then (a name that a short job takes now and again) before a run
+// of a series change nothing of its verdict.
+struct lone_case {
+    const char* title;
+    memory_recipe recipe;
+    long long seconds;
+    memory_shape shape;
+};
+
+void PrintTo(const lone_case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class LoneSamples : public testing::TestWithParam<lone_case> {};
+
+TEST_P(LoneSamples, ChangeNothingOfTheVerdict) {
+    const lone_case& c = GetParam();
+    for (const int lone : {0, 100}) {
+        trend_series series;
+        for (long long k = 0; k < lone; ++k)
+            add_trend_sample(series, k * 10 * MINUTE, c.recipe.base_kilobytes, true);
+        for (const shaped_sample& sample : shaped_samples(c.recipe, c.seconds, 1))
+            add_trend_sample(series, lone * 10 * MINUTE + sample.seconds, sample.kilobytes, sample.seconds == 0);
+        EXPECT_STREQ(shape_name(judge_shape(series).shape), shape_name(c.shape)) << lone << " lone samples";
+    }
+}
+
+const lone_case LONE_CASES[] = {
+    {"NineSamplesAreTooFew", every_second(50, leak(20 * MEGABYTE * 60)), 8, memory_shape::too_little_data},
+    {"LeakOf1MegabyteAMinuteUnderNoiseFor10Minutes", under_noise(50, leak(MEGABYTE * 60), 5), 10 * MINUTE,
+     memory_shape::growing},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shape, LoneSamples, testing::ValuesIn(LONE_CASES),
+                         [](const testing::TestParamInfo<lone_case>& info) { return info.param.title; });
+
 }  // namespace

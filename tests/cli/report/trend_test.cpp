@@ -27,15 +27,18 @@ void PrintTo(const slope_case& c, std::ostream* out) {
 }
 
 // The slope fitted to the samples themselves, a segment starting where one
-// is marked or where time steps back, two passes in long double.
-long double brute_force_slope(const std::vector<shaped_sample>& samples) {
+// is marked or where time steps back, two passes in long double; and how
+// many samples it was fitted to: those of segments of more than one.
+long double brute_force_slope(const std::vector<shaped_sample>& samples, long& fitted) {
     long double seconds_squares = 0;
     long double cross_products = 0;
+    fitted = 0;
     size_t begin = 0;
     while (begin < samples.size()) {
         size_t end = begin + 1;
         while (end < samples.size() && !samples[end].starts_segment && samples[end].seconds >= samples[end - 1].seconds)
             ++end;
+        fitted += end - begin > 1 ? long(end - begin) : 0;
         long double mean_seconds = 0;
         long double mean_kilobytes = 0;
         for (size_t k = begin; k < end; ++k) {
@@ -63,9 +66,10 @@ TEST_P(Slopes, AreTheLeastSquaresSlopeOfEverySampleInBoundedMemory) {
         ASSERT_LE(series.buckets.size(), MOST_TREND_BUCKETS) << "at " << sample.seconds << " s";
     }
     const trend_fit fit = fit_trend(series);
-    const double expected = double(brute_force_slope(samples) * HOUR);
+    long fitted = 0;
+    const double expected = double(brute_force_slope(samples, fitted) * HOUR);
     EXPECT_NEAR(fit.kilobytes_per_hour, expected, 1e-9 * (std::fabs(expected) + MEGABYTE));
-    EXPECT_EQ(fit.samples, long(samples.size()));
+    EXPECT_EQ(fit.samples, fitted);
 }
 
 std::vector<shaped_sample> clock_set_back() {
