@@ -360,6 +360,9 @@ void touch_pages(const volatile char* memory, size_t bytes) {
 TEST(LiveProc, PrivateMemoryHoldsWrittenPagesAndNotAFileReadThroughAMapping) {
     const size_t bytes = 64 << 20;
     const double tolerance = 8 << 20;
+    // Under AddressSanitizer the pages touched bring their shadow in too, an
+    // eighth of their size, into the working set but not into private memory.
+    const double working_set_tolerance = tolerance + bytes / 8;
     const memory_figures_read before = own_memory();
     char* written =
         static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -368,7 +371,7 @@ TEST(LiveProc, PrivateMemoryHoldsWrittenPagesAndNotAFileReadThroughAMapping) {
     std::memset(written, 1, bytes);
     const memory_figures_read after_writing = own_memory();
     EXPECT_NEAR(double(after_writing.private_usage - before.private_usage), double(bytes), tolerance);
-    EXPECT_NEAR(double(after_writing.working_set - before.working_set), double(bytes), tolerance);
+    EXPECT_NEAR(double(after_writing.working_set - before.working_set), double(bytes), working_set_tolerance);
 
     char pattern[] = "/tmp/kelda_mapped_XXXXXX";
     const int file = mkstemp(pattern);
@@ -379,7 +382,7 @@ TEST(LiveProc, PrivateMemoryHoldsWrittenPagesAndNotAFileReadThroughAMapping) {
     ASSERT_NE(mapped, MAP_FAILED);
     touch_pages(mapped, bytes);
     const memory_figures_read after_reading = own_memory();
-    EXPECT_NEAR(double(after_reading.working_set - after_writing.working_set), double(bytes), tolerance);
+    EXPECT_NEAR(double(after_reading.working_set - after_writing.working_set), double(bytes), working_set_tolerance);
     EXPECT_NEAR(double(after_reading.private_usage), double(after_writing.private_usage), tolerance);
     EXPECT_NEAR(double(after_reading.private_usage),
                 double(status_kb(getpid(), "RssAnon") + status_kb(getpid(), "VmSwap")) * 1024, tolerance);
