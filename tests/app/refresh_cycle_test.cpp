@@ -136,14 +136,20 @@ TEST_F(RefreshCycle, AnExpiryMoreThanAnIntervalLateIsFollowedAtOnce) {
     start_refresh_cycle();
     while (fake_load_queries() == 0)
         Fl::wait(1.0);
+    const auto first_seen = std::chrono::steady_clock::now();
 
-    // The pending expiry is due an interval after the first was, which was
-    // due FIRST_TICK_DELAY after the start, however early the toolkit ran
-    // it (it runs a timer early by as much as the last one it ran was
-    // late, in an earlier test too); by the end of the sleep the pending
-    // one is late by more than one more interval.
-    const std::chrono::duration<double> late_by_more_than_an_interval(FIRST_TICK_DELAY + 2 * refresh_interval + 0.1);
-    std::this_thread::sleep_until(started + late_by_more_than_an_interval);
+    // The pending expiry is due an interval after the first was due
+    // (FIRST_TICK_DELAY after the start, however early the toolkit ran it: it
+    // runs a timer early by as much as the last one it ran was late, in an
+    // earlier test too), or, when the first ran later than that on a busy
+    // machine, as soon as it ran. By the end of the sleep it is late by more
+    // than an interval.
+    const auto in_clock_units = [](double count) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(count));
+    };
+    const auto pending_due_at_the_latest =
+        std::max(started + in_clock_units(FIRST_TICK_DELAY + refresh_interval), first_seen);
+    std::this_thread::sleep_until(pending_due_at_the_latest + in_clock_units(refresh_interval + 0.1));
     Fl::remove_timeout(refresh_tick);
     const int samples = fake_load_queries();
     refresh_tick(nullptr);
