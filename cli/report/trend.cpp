@@ -14,6 +14,12 @@ static const double MOST_CORRELATION = 0.99;
 // after every sample, a series would otherwise be caught at a moment when
 // its estimate happens to dip, and correlated noise pass for a trend.
 static const double CORRELATION_MARGIN = 1;
+// A log's time stamps hold whole seconds, so a sample's size is known only
+// within what the series rises in the second it was stamped (spread as a
+// uniform second: a twelfth of a second squared). Residuals within that tell
+// nothing of how neighbours are correlated: a fast leak whose pages come in a
+// little early or late for a while would otherwise pass for wandering noise.
+static const double STAMP_VARIANCE_SECONDS = 1.0 / 12;
 
 // Welford's update: each sample moves the means by its share and adds its
 // deviations from the old and the new mean.
@@ -254,15 +260,17 @@ void add_sums(trend_sums& sums, const trend_sums& more) {
     sums.neighbour_seconds += more.neighbour_seconds;
 }
 
-// The lag-1 correlation of the bucket means' residuals, with Kendall's
-// first-order correction (from a few buckets a piece it runs low by about
-// (1 + 3 rho) / buckets) and the margin above.
+// The lag-1 correlation of the bucket means' residuals, measured against
+// their spread and the time stamps' together, with Kendall's first-order
+// correction (from a few buckets a piece it runs low by about (1 + 3 rho) /
+// buckets) and the margin above.
 static double neighbour_correlation(const trend_sums& sums, double slope, double residual_squares) {
-    if (residual_squares <= 0)
+    const double spread = residual_squares + double(sums.buckets) * slope * slope * STAMP_VARIANCE_SECONDS;
+    if (spread <= 0)
         return 0;
     const double neighbours =
         sums.neighbour_kilobytes - slope * sums.neighbour_cross + slope * slope * sums.neighbour_seconds;
-    const double measured = neighbours / residual_squares;
+    const double measured = neighbours / spread;
     const double buckets_a_piece = double(sums.buckets) / double(sums.pieces);
     const double corrected = std::clamp(measured + (1 + 3 * measured) / buckets_a_piece, 0.0, MOST_CORRELATION);
     const double error = std::sqrt((1 - corrected * corrected) / double(sums.buckets - sums.pieces));

@@ -107,6 +107,13 @@ const shape_case SHAPE_CASES[] = {
      20 * MINUTE,
      {1},
      {{20 * MINUTE, memory_shape::growing}}},
+    // A fast leak whose pages come in a little early or late for a while:
+    // residuals small beside the rise, but each like the one before.
+    {"LeakOf2MegabytesASecondWhosePagesWander",
+     {50 * MEGABYTE, leak(2 * MEGABYTE * HOUR), 1, 0, noise_kind::wandering, 16, MINUTE},
+     20,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+     {{19, memory_shape::growing}}},
     {"NineSamplesAreTooFewTenAreEnough",
      every_second(50, leak(20 * MEGABYTE * 60)),
      20,
