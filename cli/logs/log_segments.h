@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -134,13 +135,17 @@ struct log_segments {
         uint64_t kilobytes;
         std::optional<uint64_t> private_kilobytes;
     };
+    // The names and the series are held in deques, which never move what
+    // they hold as they grow: a tick of many names adds a series for each
+    // process and each name, and a vector would copy them all at every
+    // doubling, bringing in fresh pages twice the size of what it keeps.
     std::unordered_map<std::string, size_t, name_hash, std::equal_to<>> name_numbers;
-    std::vector<name_state> names;
+    std::deque<name_state> names;
     // The name looked up last, which the next line mostly shares.
     size_t last_name = 0;
     // A process series by its name's number (high half) and its pid.
     std::unordered_map<uint64_t, size_t> process_series;
-    std::vector<series_state> series;
+    std::deque<series_state> series;
     // Series that have held samples since the run began.
     std::vector<size_t> holding;
     // The tick being read: its lines, its names in order of first sight.
