@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
-static judged_series judged(const series_summary& summary, series_kind kind) {
+// The summary's own trend, or one made of its one sample and held with the
+// name's verdicts, which point to it.
+static const trend_series& trend_for(judged_name& name, const series_summary& summary, bool on_private) {
+    if (const trend_series* kept = kept_trend(summary, on_private))
+        return *kept;
+    name.made_trends.push_back(std::make_unique<trend_series>(lone_trend(summary, on_private)));
+    return *name.made_trends.back();
+}
+
+static judged_series judged(judged_name& name, const series_summary& summary, series_kind kind) {
     judged_series series;
     series.kind = kind;
     series.name = summary.name;
@@ -15,7 +24,7 @@ static judged_series judged(const series_summary& summary, series_kind kind) {
     series.peak_kilobytes = summary.peak_kilobytes;
     series.summary = &summary;
     series.on_private = judged_on_private(summary);
-    series.trend = &judged_trend(summary);
+    series.trend = &trend_for(name, summary, series.on_private);
     series.verdict = judge_shape(*series.trend);
     return series;
 }
@@ -42,7 +51,7 @@ static void judge_together(judged_name& name) {
             each->last_kilobytes = run->last_kilobytes;
         }
         each->peak_kilobytes = std::max(each->peak_kilobytes, run->peak_kilobytes);
-        join_run(*name.joined, each->on_private ? *run->summary->private_memory : run->summary->working_set);
+        join_run(*name.joined, trend_for(name, *run->summary, each->on_private));
     }
     each->trend = name.joined.get();
     each->verdict = judge_shape(*name.joined);
@@ -92,10 +101,11 @@ void judge_each_name(const series_summaries& summaries, const judged_name_taker&
         // A name's total is sampled whenever one of its processes is.
         if (grouped.total[number] == NOT_JUDGED)
             continue;
-        name.total = judged(summaries[grouped.total[number]], series_kind::total);
+        name.made_trends.clear();
+        name.total = judged(name, summaries[grouped.total[number]], series_kind::total);
         name.processes.clear();
         for (size_t k = grouped.first_process[number]; k < grouped.first_process[number + 1]; ++k)
-            name.processes.push_back(judged(summaries[grouped.processes[k]], series_kind::process));
+            name.processes.push_back(judged(name, summaries[grouped.processes[k]], series_kind::process));
         name.each.reset();
         name.joined.reset();
         if (name.processes.size() > 1)

@@ -41,6 +41,9 @@ struct judged_name {
     std::unique_ptr<judged_series> each;
     std::unique_ptr<trend_series> joined;
     std::vector<judged_series> processes;
+    // The trends made for the verdicts of series that keep none, a series
+    // of one sample.
+    std::vector<std::unique_ptr<trend_series>> made_trends;
 };
 
 // May keep the name it is handed by moving it away.

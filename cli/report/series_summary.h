@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,16 @@ struct series_summary {
     // changes quantity midway would show the change as a step.
     long judged_samples = 0;
     long private_samples = 0;
-    trend_series working_set;
-    // Made at the first sample that carries private memory: a log of the
-    // other formats, or of many processes, holds none.
+    // The first sample judged, held here until a second one comes: a log of
+    // many names holds a summary for each process and for each name's
+    // total, mostly of one sample, and a trend each would be memory each
+    // brought in for a bucket that holds the one sample.
+    long long lone_seconds = 0;
+    uint64_t lone_kilobytes = 0;
+    std::optional<uint64_t> lone_private_kilobytes;
+    // Made at the second sample judged, the one on private memory only if
+    // both carried it.
+    std::unique_ptr<trend_series> working_set;
     std::unique_ptr<trend_series> private_memory;
 };
 
@@ -56,5 +64,9 @@ void summarize_sample(series_summaries& summaries, const series_sample& sample, 
 
 // Whether the trend is on private memory: every sample judged carried it.
 bool judged_on_private(const series_summary& summary);
-// The trend the verdict is on.
-const trend_series& judged_trend(const series_summary& summary);
+// The trend of the working set, or of private memory where every sample
+// judged carried it: null for a series of fewer than two samples judged,
+// which keeps none.
+const trend_series* kept_trend(const series_summary& summary, bool on_private);
+// For such a series, a trend of its one sample judged, or of none.
+trend_series lone_trend(const series_summary& summary, bool on_private);
