@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 static const int PID_BITS = 32;
 
@@ -16,27 +17,35 @@ static size_t add_series(log_segments& segments, size_t name, uint32_t pid, bool
 
 // A name's number, its total numbered with it at first sight.
 static size_t name_number(log_segments& segments, const std::string& name) {
-    if (segments.last_name < segments.names.size() && *segments.names[segments.last_name].text == name)
+    if (segments.last_name < segments.names.size() && segments.names[segments.last_name].text == name)
         return segments.last_name;
-    auto found = segments.name_numbers.find(std::string_view(name));
-    if (found == segments.name_numbers.end()) {
-        found = segments.name_numbers.emplace(name, segments.names.size()).first;
-        log_segments::name_state state;
-        state.text = &found->first;
-        segments.names.push_back(state);
-        segments.names.back().total_series = add_series(segments, found->second, 0, true);
+    const size_t hash = std::hash<std::string_view>{}(name);
+    size_t number =
+        find_number(segments.name_numbers, hash, [&](size_t found) { return segments.names[found].text == name; });
+    if (number == NOT_INDEXED) {
+        number = segments.names.size();
+        add_number(segments.name_numbers, hash, number);
+        segments.names.emplace_back().text = name;
+        segments.names.back().total_series = add_series(segments, number, 0, true);
     }
-    segments.last_name = found->second;
-    return found->second;
+    segments.last_name = number;
+    return number;
 }
 
 static size_t process_series(log_segments& segments, size_t name, uint32_t pid) {
-    const uint64_t key = static_cast<uint64_t>(name) << PID_BITS | pid;
-    auto found = segments.process_series.find(key);
-    if (found != segments.process_series.end())
-        return found->second;
-    const size_t series = add_series(segments, name, pid, false);
-    segments.process_series.emplace(key, series);
+    // Mixed, and the high half folded into the low that places it, so that
+    // names and pids spread over the whole table.
+    static const uint64_t MIXER = 0x9E3779B97F4A7C15u;
+    const uint64_t mixed = (static_cast<uint64_t>(name) << PID_BITS | pid) * MIXER;
+    const size_t hash = static_cast<size_t>(mixed ^ mixed >> 32);
+    size_t series = find_number(segments.process_series, hash, [&](size_t found) {
+        const log_segments::series_state& state = segments.series[found];
+        return state.name_number == name && state.pid == pid;
+    });
+    if (series == NOT_INDEXED) {
+        series = add_series(segments, name, pid, false);
+        add_number(segments.process_series, hash, series);
+    }
     return series;
 }
 
@@ -48,7 +57,7 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
     const bool starts = !state.handed_any || gap;
     state.handed_any = true;
     state.last_seconds = sample.seconds;
-    take({series, *segments.names[state.name_number].text, state.pid, state.total, sample.processes, sample.seconds,
+    take({series, segments.names[state.name_number].text, state.pid, state.total, sample.processes, sample.seconds,
           sample.kilobytes, segments.run, starts, sample.private_kilobytes, segments.run_utc_offset,
           state.name_number});
 }

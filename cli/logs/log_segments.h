@@ -9,6 +9,7 @@
 // samples from here, so they break in the same places.
 #pragma once
 
+#include "cli/logs/number_index.h"
 #include "proclog/log_reader.h"
 
 #include <cstddef>
@@ -18,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A series' interval is the shortest step between two of its samples in
@@ -70,12 +70,6 @@ struct series_sample {
 
 using sample_taker = std::function<void(const series_sample&)>;
 
-// Names are looked up by the text a line holds, without a copy.
-struct name_hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
 // What the cutting keeps between lines: the tick being read, each name's
 // share of it, and each series' samples not yet handed on.
 struct log_segments {
@@ -115,7 +109,7 @@ struct log_segments {
         std::optional<held_sample> lone;
     };
     struct name_state {
-        const std::string* text = nullptr;
+        std::string text;
         size_t total_series = 0;
         // The latest tick that held the name, when it began, and when the
         // one before it began.
@@ -139,12 +133,12 @@ struct log_segments {
     // they hold as they grow: a tick of many names adds a series for each
     // process and each name, and a vector would copy them all at every
     // doubling, bringing in fresh pages twice the size of what it keeps.
-    std::unordered_map<std::string, size_t, name_hash, std::equal_to<>> name_numbers;
+    number_index name_numbers;
     std::deque<name_state> names;
     // The name looked up last, which the next line mostly shares.
     size_t last_name = 0;
-    // A process series by its name's number (high half) and its pid.
-    std::unordered_map<uint64_t, size_t> process_series;
+    // A process series by its name's number and its pid.
+    number_index process_series;
     std::deque<series_state> series;
     // Series that have held samples since the run began.
     std::vector<size_t> holding;
