@@ -89,8 +89,13 @@ static void add_row(table_rows& table, const judged_series& series) {
     add_field(fields, row, 0, series_label(series));
     add_field(fields, row, 1, time_text(table.first_seen, series.first_seconds));
     add_field(fields, row, 2, short_duration(series.last_seconds - series.first_seconds));
-    add_field(fields, row, 3, {text, write_human_size(double(series.peak_kilobytes), text)});
-    add_field(fields, row, 4, {text, write_human_size(double(series.last_kilobytes), text)});
+    const size_t peak_length = write_human_size(double(series.peak_kilobytes), text);
+    add_field(fields, row, 3, {text, peak_length});
+    // Mostly the peak: a series of one sample, or one still growing.
+    add_field(fields, row, 4,
+              {text, series.last_kilobytes == series.peak_kilobytes
+                         ? peak_length
+                         : write_human_size(double(series.last_kilobytes), text)});
     add_field(fields, row, 5, shape_name(series.verdict.shape));
     if (series.verdict.shape == memory_shape::growing) {
         const std::string rate = rate_text(series);
