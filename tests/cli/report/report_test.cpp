@@ -262,6 +262,29 @@ protected:
     report_options options;
 };
 
+// Names come in the order first seen, each with its total, its processes
+// taken together and its processes in the order they were first seen, even
+// where a name's process first comes after another name's.
+TEST_F(Report, ListsNamesInOrderOfFirstSightEachWithItsProcesses) {
+    write_log({{0, "b", 5, 100},
+               {0, "a", 3, 200},
+               {20, "b", 5, 100},
+               {20, "a", 3, 200},
+               {20, "c", 9, 300},
+               {40, "c", 9, 300},
+               {40, "a", 7, 400},
+               {40, "b", 5, 100},
+               {40, "a", 3, 200}});
+    EXPECT_EQ(verdicts(), "b total too little data\n"
+                          "b 5 too little data\n"
+                          "a total too little data\n"
+                          "a each too little data\n"
+                          "a 3 too little data\n"
+                          "a 7 too little data\n"
+                          "c total too little data\n"
+                          "c 9 too little data\n");
+}
+
 // Every 20 seconds for 20 minutes (60 ticks): "leaky" gains 100 KB a tick;
 // "flat" gains a page every 5 ticks, a page up and down at every other, so
 // that even its least rate rises, but by less than a leak's 64 KB; "cache"
