@@ -7,11 +7,10 @@
 static const int PID_BITS = 32;
 
 static size_t add_series(log_segments& segments, size_t name, uint32_t pid, bool total) {
-    log_segments::series_state state;
+    log_segments::series_state& state = segments.series.emplace_back();
     state.name_number = name;
     state.pid = pid;
     state.total = total;
-    segments.series.push_back(std::move(state));
     return segments.series.size() - 1;
 }
 

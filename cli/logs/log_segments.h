@@ -10,11 +10,11 @@
 #pragma once
 
 #include "cli/logs/number_index.h"
+#include "cli/logs/stable_list.h"
 #include "proclog/log_reader.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,17 +129,13 @@ struct log_segments {
         uint64_t kilobytes;
         std::optional<uint64_t> private_kilobytes;
     };
-    // The names and the series are held in deques, which never move what
-    // they hold as they grow: a tick of many names adds a series for each
-    // process and each name, and a vector would copy them all at every
-    // doubling, bringing in fresh pages twice the size of what it keeps.
     number_index name_numbers;
-    std::deque<name_state> names;
+    stable_list<name_state> names;
     // The name looked up last, which the next line mostly shares.
     size_t last_name = 0;
     // A process series by its name's number and its pid.
     number_index process_series;
-    std::deque<series_state> series;
+    stable_list<series_state> series;
     // Series that have held samples since the run began.
     std::vector<size_t> holding;
     // The tick being read: its lines, its names in order of first sight.

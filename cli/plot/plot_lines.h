@@ -7,10 +7,10 @@
 #pragma once
 
 #include "cli/logs/log_segments.h"
+#include "cli/logs/stable_list.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -40,10 +40,9 @@ struct plot_line {
 };
 
 struct plot_lines {
-    // In order of first sight. A deque, which never moves what it holds as
-    // it grows: a tick of many names brings a line for each process, and a
-    // vector would bring in fresh pages at each doubling for all of them.
-    std::deque<plot_line> lines;
+    // In order of first sight; a tick of many names brings a line for each
+    // process.
+    stable_list<plot_line> lines;
     // Where each series of the log is among the lines, or NOT_DRAWN.
     std::vector<size_t> line_of_series;
     bool totals_drawn = false;

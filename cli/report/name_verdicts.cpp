@@ -72,8 +72,8 @@ struct series_by_name {
 
 static series_by_name group_by_name(const series_summaries& summaries) {
     size_t name_count = 0;
-    for (const series_summary& summary : summaries)
-        name_count = std::max(name_count, summary.name_number + 1);
+    for (size_t k = 0; k < summaries.size(); ++k)
+        name_count = std::max(name_count, summaries[k].name_number + 1);
     series_by_name grouped{std::vector<size_t>(name_count, NOT_JUDGED), std::vector<size_t>(name_count + 1, 0), {}};
     for (size_t k = 0; k < summaries.size(); ++k)
         if (summaries[k].runs > 0 && !summaries[k].total)

@@ -61,8 +61,8 @@ static void judge_sample(series_summary& summary, const series_sample& sample) {
 }
 
 void summarize_sample(series_summaries& summaries, const series_sample& sample, long long warm_up_seconds) {
-    if (sample.series >= summaries.size())
-        summaries.resize(sample.series + 1);
+    while (summaries.size() <= sample.series)
+        summaries.emplace_back();
     series_summary& summary = summaries[sample.series];
     const bool first = summary.runs == 0;
     if (first) {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "cli/logs/log_segments.h"
+#include "cli/logs/stable_list.h"
 #include "cli/report/trend.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +55,7 @@ struct series_summary {
 // A summary for each series, numbered as the samples number them. Never
 // moved as more series come: a log of many processes is mostly summaries,
 // and the verdicts point into them.
-using series_summaries = std::deque<series_summary>;
+using series_summaries = stable_list<series_summary>;
 
 // Takes one sample into the summary of its series (numbered as the sample
 // says); a segment's samples less than `warm_up_seconds` after its first are
