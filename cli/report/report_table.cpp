@@ -209,7 +209,6 @@ void lay_out_table(const table_rows& table, const text_taker& take) {
         add_field(titles_fields, titles, k, TABLE_TITLES[k]);
     const column_widths columns = widths_of(titles, table.rows);
     std::string text;
-    text.reserve(PIECE_BYTES + TABLE_WIDTH);
     append_row(text, titles_fields, titles, columns);
     for (const table_row& row : table.rows) {
         append_row_lines(text, table.fields, row, columns);
