@@ -72,14 +72,17 @@ static void hand_on_before(log_segments& segments, size_t series, long long befo
         }
         return;
     }
-    while (state.held_first < state.held.size() && state.held[state.held_first].seconds < before)
-        hand_on(segments, series, state.held[state.held_first++], take);
-    if (state.held_first == state.held.size()) {
-        state.held.clear();
-        state.held_first = 0;
-    } else if (state.held_first >= MOST_HANDED_KEPT) {
-        state.held.erase(state.held.begin(), state.held.begin() + static_cast<std::ptrdiff_t>(state.held_first));
-        state.held_first = 0;
+    if (!state.queue)
+        return;
+    log_segments::held_queue& queue = *state.queue;
+    while (queue.first < queue.samples.size() && queue.samples[queue.first].seconds < before)
+        hand_on(segments, series, queue.samples[queue.first++], take);
+    if (queue.first == queue.samples.size()) {
+        queue.samples.clear();
+        queue.first = 0;
+    } else if (queue.first >= MOST_HANDED_KEPT) {
+        queue.samples.erase(queue.samples.begin(), queue.samples.begin() + static_cast<std::ptrdiff_t>(queue.first));
+        queue.first = 0;
     }
 }
 
@@ -94,12 +97,16 @@ static long long reorder_window(const log_segments::series_state& state) {
 // Puts the sample in its place among the held ones; its steps to its
 // neighbours there may be the series' shortest.
 static void hold(log_segments::series_state& state, const log_segments::held_sample& sample) {
-    std::vector<log_segments::held_sample>& held = state.held;
     if (state.lone) {
-        held.push_back(*state.lone);
+        if (!state.queue)
+            state.queue = std::make_unique<log_segments::held_queue>();
+        state.queue->samples.push_back(*state.lone);
         state.lone.reset();
     }
-    const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.held_first);
+    // Without a queue nothing is held, as in an empty one.
+    std::vector<log_segments::held_sample> none;
+    std::vector<log_segments::held_sample>& held = state.queue ? state.queue->samples : none;
+    const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.queue ? state.queue->first : 0);
     const auto place =
         first == held.end() || held.back().seconds <= sample.seconds
             ? held.end()

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,13 @@ struct log_segments {
         std::optional<uint64_t> private_kilobytes;
         int processes;
     };
+    // In time order from `first`, the samples that a late one may still
+    // come before; those before it are handed on, and dropped a few at a
+    // time.
+    struct held_queue {
+        std::vector<held_sample> samples;
+        size_t first = 0;
+    };
     // The small fields side by side: a log of many processes holds one of
     // these for each, and one for each name's total.
     struct series_state {
@@ -98,14 +106,11 @@ struct log_segments {
         // neighbouring samples, 0 while unknown.
         long long newest_seconds = 0;
         long long interval = 0;
-        // In time order from `held_first`, the samples that a late one may
-        // still come before; those before it are handed on, and dropped a
-        // few at a time.
-        std::vector<held_sample> held;
-        size_t held_first = 0;
+        // Made when a second sample is held, and kept: a log of many
+        // processes holds a state for each, mostly holding one sample.
+        std::unique_ptr<held_queue> queue;
         // The one sample held while there is no other, kept here and not in
-        // `held`: in a log of many processes most series hold one, and a
-        // vector each would be an allocation each.
+        // the queue.
         std::optional<held_sample> lone;
     };
     struct name_state {
