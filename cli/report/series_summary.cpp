@@ -20,7 +20,7 @@ static void take_sizes(series_summary& summary, const series_sample& sample) {
 
 // A trend of the lone sample, which starts its first segment.
 static void add_lone_sample(trend_series& trend, const series_summary& summary, bool on_private) {
-    const uint64_t kilobytes = on_private ? *summary.lone_private_kilobytes : summary.lone_kilobytes;
+    const uint64_t kilobytes = on_private ? summary.lone_private_kilobytes : summary.lone_kilobytes;
     add_trend_sample(trend, summary.lone_seconds, double(kilobytes), true);
 }
 
@@ -43,7 +43,7 @@ static void judge_sample(series_summary& summary, const series_sample& sample) {
     if (summary.judged_samples == 0) {
         summary.lone_seconds = sample.local_seconds;
         summary.lone_kilobytes = sample.kilobytes;
-        summary.lone_private_kilobytes = sample.private_kilobytes;
+        summary.lone_private_kilobytes = sample.private_kilobytes.value_or(0);
     } else {
         if (summary.judged_samples == 1)
             make_trends(summary);

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,9 @@ struct series_summary {
     size_t name_number = 0;
     uint32_t pid = 0;
     bool total = false;
+    // Whether the segment being read has had a sample judged; beside
+    // `total`, in room that would otherwise be padding.
+    bool segment_judged = false;
     // The log runs (headers) it was seen in.
     int runs = 0;
     int last_run = 0;
@@ -33,7 +35,6 @@ struct series_summary {
     // Where the segment being read began; its warm-up ends a fixed time
     // after, and its first sample judged starts a segment of the trend.
     long long segment_start = 0;
-    bool segment_judged = false;
     // The samples judged, and how many of them carried private memory:
     // private memory is judged only when every one did, since a series that
     // changes quantity midway would show the change as a step.
@@ -45,7 +46,8 @@ struct series_summary {
     // brought in for a bucket that holds the one sample.
     long long lone_seconds = 0;
     uint64_t lone_kilobytes = 0;
-    std::optional<uint64_t> lone_private_kilobytes;
+    // Only while the private trend is kept: private_samples is 1.
+    uint64_t lone_private_kilobytes = 0;
     // Made at the second sample judged, the one on private memory only if
     // both carried it.
     std::unique_ptr<trend_series> working_set;
