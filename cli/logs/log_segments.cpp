@@ -2,41 +2,49 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 static const int PID_BITS = 32;
 
 static size_t add_series(log_segments& segments, size_t name, uint32_t pid, bool total) {
-    log_segments::series_state state;
+    log_segments::series_state& state = segments.series.emplace_back();
     state.name_number = name;
     state.pid = pid;
     state.total = total;
-    segments.series.push_back(std::move(state));
     return segments.series.size() - 1;
 }
 
 // A name's number, its total numbered with it at first sight.
 static size_t name_number(log_segments& segments, const std::string& name) {
-    if (segments.last_name < segments.names.size() && *segments.names[segments.last_name].text == name)
+    if (segments.last_name < segments.names.size() && segments.names[segments.last_name].text == name)
         return segments.last_name;
-    auto found = segments.name_numbers.find(std::string_view(name));
-    if (found == segments.name_numbers.end()) {
-        found = segments.name_numbers.emplace(name, segments.names.size()).first;
-        log_segments::name_state state;
-        state.text = &found->first;
-        segments.names.push_back(state);
-        segments.names.back().total_series = add_series(segments, found->second, 0, true);
+    const size_t hash = std::hash<std::string_view>{}(name);
+    size_t number =
+        find_number(segments.name_numbers, hash, [&](size_t found) { return segments.names[found].text == name; });
+    if (number == NOT_INDEXED) {
+        number = segments.names.size();
+        add_number(segments.name_numbers, hash, number);
+        segments.names.emplace_back().text = name;
+        segments.names.back().total_series = add_series(segments, number, 0, true);
     }
-    segments.last_name = found->second;
-    return found->second;
+    segments.last_name = number;
+    return number;
 }
 
 static size_t process_series(log_segments& segments, size_t name, uint32_t pid) {
-    const uint64_t key = static_cast<uint64_t>(name) << PID_BITS | pid;
-    auto found = segments.process_series.find(key);
-    if (found != segments.process_series.end())
-        return found->second;
-    const size_t series = add_series(segments, name, pid, false);
-    segments.process_series.emplace(key, series);
+    // Mixed, and the high half folded into the low that places it, so that
+    // names and pids spread over the whole table.
+    static const uint64_t MIXER = 0x9E3779B97F4A7C15u;
+    const uint64_t mixed = (static_cast<uint64_t>(name) << PID_BITS | pid) * MIXER;
+    const size_t hash = static_cast<size_t>(mixed ^ mixed >> 32);
+    size_t series = find_number(segments.process_series, hash, [&](size_t found) {
+        const log_segments::series_state& state = segments.series[found];
+        return state.name_number == name && state.pid == pid;
+    });
+    if (series == NOT_INDEXED) {
+        series = add_series(segments, name, pid, false);
+        add_number(segments.process_series, hash, series);
+    }
     return series;
 }
 
@@ -48,7 +56,7 @@ static void hand_on(log_segments& segments, size_t series, const log_segments::h
     const bool starts = !state.handed_any || gap;
     state.handed_any = true;
     state.last_seconds = sample.seconds;
-    take({series, *segments.names[state.name_number].text, state.pid, state.total, sample.processes, sample.seconds,
+    take({series, segments.names[state.name_number].text, state.pid, state.total, sample.processes, sample.seconds,
           sample.kilobytes, segments.run, starts, sample.private_kilobytes, segments.run_utc_offset,
           state.name_number});
 }
@@ -64,14 +72,17 @@ static void hand_on_before(log_segments& segments, size_t series, long long befo
         }
         return;
     }
-    while (state.held_first < state.held.size() && state.held[state.held_first].seconds < before)
-        hand_on(segments, series, state.held[state.held_first++], take);
-    if (state.held_first == state.held.size()) {
-        state.held.clear();
-        state.held_first = 0;
-    } else if (state.held_first >= MOST_HANDED_KEPT) {
-        state.held.erase(state.held.begin(), state.held.begin() + static_cast<std::ptrdiff_t>(state.held_first));
-        state.held_first = 0;
+    if (!state.queue)
+        return;
+    log_segments::held_queue& queue = *state.queue;
+    while (queue.first < queue.samples.size() && queue.samples[queue.first].seconds < before)
+        hand_on(segments, series, queue.samples[queue.first++], take);
+    if (queue.first == queue.samples.size()) {
+        queue.samples.clear();
+        queue.first = 0;
+    } else if (queue.first >= MOST_HANDED_KEPT) {
+        queue.samples.erase(queue.samples.begin(), queue.samples.begin() + static_cast<std::ptrdiff_t>(queue.first));
+        queue.first = 0;
     }
 }
 
@@ -86,12 +97,16 @@ static long long reorder_window(const log_segments::series_state& state) {
 // Puts the sample in its place among the held ones; its steps to its
 // neighbours there may be the series' shortest.
 static void hold(log_segments::series_state& state, const log_segments::held_sample& sample) {
-    std::vector<log_segments::held_sample>& held = state.held;
     if (state.lone) {
-        held.push_back(*state.lone);
+        if (!state.queue)
+            state.queue = std::make_unique<log_segments::held_queue>();
+        state.queue->samples.push_back(*state.lone);
         state.lone.reset();
     }
-    const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.held_first);
+    // Without a queue nothing is held, as in an empty one.
+    std::vector<log_segments::held_sample> none;
+    std::vector<log_segments::held_sample>& held = state.queue ? state.queue->samples : none;
+    const auto first = held.begin() + static_cast<std::ptrdiff_t>(state.queue ? state.queue->first : 0);
     const auto place =
         first == held.end() || held.back().seconds <= sample.seconds
             ? held.end()

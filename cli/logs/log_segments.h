@@ -9,15 +9,17 @@
 // samples from here, so they break in the same places.
 #pragma once
 
+#include "cli/logs/number_index.h"
+#include "cli/logs/stable_list.h"
 #include "proclog/log_reader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A series' interval is the shortest step between two of its samples in
@@ -69,12 +71,6 @@ struct series_sample {
 
 using sample_taker = std::function<void(const series_sample&)>;
 
-// Names are looked up by the text a line holds, without a copy.
-struct name_hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
 // What the cutting keeps between lines: the tick being read, each name's
 // share of it, and each series' samples not yet handed on.
 struct log_segments {
@@ -83,6 +79,13 @@ struct log_segments {
         uint64_t kilobytes;
         std::optional<uint64_t> private_kilobytes;
         int processes;
+    };
+    // In time order from `first`, the samples that a late one may still
+    // come before; those before it are handed on, and dropped a few at a
+    // time.
+    struct held_queue {
+        std::vector<held_sample> samples;
+        size_t first = 0;
     };
     // The small fields side by side: a log of many processes holds one of
     // these for each, and one for each name's total.
@@ -103,18 +106,15 @@ struct log_segments {
         // neighbouring samples, 0 while unknown.
         long long newest_seconds = 0;
         long long interval = 0;
-        // In time order from `held_first`, the samples that a late one may
-        // still come before; those before it are handed on, and dropped a
-        // few at a time.
-        std::vector<held_sample> held;
-        size_t held_first = 0;
+        // Made when a second sample is held, and kept: a log of many
+        // processes holds a state for each, mostly holding one sample.
+        std::unique_ptr<held_queue> queue;
         // The one sample held while there is no other, kept here and not in
-        // `held`: in a log of many processes most series hold one, and a
-        // vector each would be an allocation each.
+        // the queue.
         std::optional<held_sample> lone;
     };
     struct name_state {
-        const std::string* text = nullptr;
+        std::string text;
         size_t total_series = 0;
         // The latest tick that held the name, when it began, and when the
         // one before it began.
@@ -134,13 +134,13 @@ struct log_segments {
         uint64_t kilobytes;
         std::optional<uint64_t> private_kilobytes;
     };
-    std::unordered_map<std::string, size_t, name_hash, std::equal_to<>> name_numbers;
-    std::vector<name_state> names;
+    number_index name_numbers;
+    stable_list<name_state> names;
     // The name looked up last, which the next line mostly shares.
     size_t last_name = 0;
-    // A process series by its name's number (high half) and its pid.
-    std::unordered_map<uint64_t, size_t> process_series;
-    std::vector<series_state> series;
+    // A process series by its name's number and its pid.
+    number_index process_series;
+    stable_list<series_state> series;
     // Series that have held samples since the run began.
     std::vector<size_t> holding;
     // The tick being read: its lines, its names in order of first sight.

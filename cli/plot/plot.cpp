@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 // The lines with the highest peaks, at most MOST_DRAWN_SERIES unless all
 // are asked for, in the legend's order: names in the order first seen, a
@@ -94,30 +95,36 @@ static name_overlay overlay_of(const judged_series& series, const std::string& c
     return overlay;
 }
 
-static plot_picture picture_of(const plot_lines& plot, const std::vector<judged_name>& names,
-                               const plot_options& options) {
+// The verdicts of the names drawn only, by name: a log of many names draws
+// a few of them.
+static std::map<std::string, std::optional<judged_name>>
+judge_drawn(const series_summaries& summaries, const plot_lines& plot, const std::vector<size_t>& drawn) {
+    std::map<std::string, std::optional<judged_name>> judged;
+    for (const size_t line : drawn)
+        judged.emplace(plot.lines[line].name, std::nullopt);
+    judge_each_name(summaries, [&](judged_name& name) {
+        const auto found = judged.find(name.total.name);
+        if (found != judged.end())
+            found->second = std::move(name);
+    });
+    return judged;
+}
+
+static plot_picture picture_of(const plot_lines& plot, const series_summaries& summaries, const plot_options& options) {
     plot_picture picture;
     picture.plot = &plot;
     picture.warm_up_seconds = options.warm_up_seconds;
     picture.drawn = lines_to_draw(plot, options.all_series);
     picture.left_out = plot.lines.size() - picture.drawn.size();
-    // The verdicts of the names drawn only.
-    std::map<std::string, const judged_name*> judged;
-    for (const size_t line : picture.drawn)
-        judged.emplace(plot.lines[line].name, nullptr);
-    for (const judged_name& name : names) {
-        const auto found = judged.find(name.total.name);
-        if (found != judged.end() && !found->second)
-            found->second = &name;
-    }
+    const std::map<std::string, std::optional<judged_name>> judged = judge_drawn(summaries, plot, picture.drawn);
     std::vector<styled_line> styled;
     std::map<std::string, size_t> name_index;
     for (size_t line : picture.drawn) {
         const plot_line& drawn = plot.lines[line];
         const auto [place, first] = name_index.emplace(drawn.name, name_index.size());
-        if (first && judged[drawn.name])
-            picture.names.push_back(
-                overlay_of(shown_series(*judged[drawn.name], options.totals), name_colour(place->second)));
+        const std::optional<judged_name>& name = judged.at(drawn.name);
+        if (first && name)
+            picture.names.push_back(overlay_of(shown_series(*name, options.totals), name_colour(place->second)));
         styled.push_back({place->second, drawn.total});
     }
     picture.styles = line_styles(styled);
@@ -136,8 +143,7 @@ exit_status run_plot(const plot_options& options) {
             summarize_sample(summaries, sample, options.warm_up_seconds);
         }))
         return exit_status::failure;
-    const std::vector<judged_name> names = judge_names(summaries);
-    const plot_picture picture = picture_of(plot, names, options);
+    const plot_picture picture = picture_of(plot, summaries, options);
     if (picture.left_out > 0)
         print_diagnostic("%s: drew the %zu series with the highest peaks, not the other %zu (--all draws them)",
                          options.log_path.c_str(), picture.drawn.size(), picture.left_out);

@@ -15,11 +15,11 @@ static void merge_into(plot_bucket& bucket, const plot_bucket& later) {
 // Buckets twice as wide: each pair of neighbours becomes one.
 static void widen_buckets(plot_lines& plot) {
     plot.bucket_seconds *= 2;
-    for (plot_line& line : plot.lines) {
-        for (std::vector<plot_bucket>& segment : line.segments) {
+    for (size_t k = 0; k < plot.lines.size(); ++k) {
+        for (std::vector<plot_bucket>& segment : plot.lines[k].segments) {
             size_t kept = 0;
-            for (size_t k = 0; k < segment.size(); ++k) {
-                plot_bucket bucket = segment[k];
+            for (const plot_bucket& unwidened : segment) {
+                plot_bucket bucket = unwidened;
                 bucket.index = floor_divided(bucket.index, 2);
                 if (kept > 0 && segment[kept - 1].index == bucket.index)
                     merge_into(segment[kept - 1], bucket);
@@ -37,7 +37,7 @@ static size_t line_for(plot_lines& plot, const series_sample& sample) {
     size_t& line = plot.line_of_series[sample.series];
     if (line == NOT_DRAWN && (!sample.total || plot.totals_drawn)) {
         line = plot.lines.size();
-        plot.lines.push_back({sample.name, sample.pid, sample.total, {}, 0});
+        plot.lines.emplace_back() = {sample.name, sample.pid, sample.total, {}, 0};
     }
     return line;
 }

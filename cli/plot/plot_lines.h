@@ -7,6 +7,7 @@
 #pragma once
 
 #include "cli/logs/log_segments.h"
+#include "cli/logs/stable_list.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +40,9 @@ struct plot_line {
 };
 
 struct plot_lines {
-    // In order of first sight.
-    std::vector<plot_line> lines;
+    // In order of first sight; a tick of many names brings a line for each
+    // process.
+    stable_list<plot_line> lines;
     // Where each series of the log is among the lines, or NOT_DRAWN.
     std::vector<size_t> line_of_series;
     bool totals_drawn = false;

@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
-static judged_series judged(const series_summary& summary, series_kind kind) {
+// The summary's own trend, or one made of its one sample and held with the
+// name's verdicts, which point to it.
+static const trend_series& trend_for(judged_name& name, const series_summary& summary, bool on_private) {
+    if (const trend_series* kept = kept_trend(summary, on_private))
+        return *kept;
+    name.made_trends.push_back(std::make_unique<trend_series>(lone_trend(summary, on_private)));
+    return *name.made_trends.back();
+}
+
+static judged_series judged(judged_name& name, const series_summary& summary, series_kind kind) {
     judged_series series;
     series.kind = kind;
     series.name = summary.name;
@@ -15,7 +24,7 @@ static judged_series judged(const series_summary& summary, series_kind kind) {
     series.peak_kilobytes = summary.peak_kilobytes;
     series.summary = &summary;
     series.on_private = judged_on_private(summary);
-    series.trend = &judged_trend(summary);
+    series.trend = &trend_for(name, summary, series.on_private);
     series.verdict = judge_shape(*series.trend);
     return series;
 }
@@ -42,41 +51,67 @@ static void judge_together(judged_name& name) {
             each->last_kilobytes = run->last_kilobytes;
         }
         each->peak_kilobytes = std::max(each->peak_kilobytes, run->peak_kilobytes);
-        join_run(*name.joined, each->on_private ? *run->summary->private_memory : run->summary->working_set);
+        join_run(*name.joined, trend_for(name, *run->summary, each->on_private));
     }
     each->trend = name.joined.get();
     each->verdict = judge_shape(*name.joined);
     name.each = std::move(each);
 }
 
-std::vector<judged_name> judge_names(const series_summaries& summaries) {
-    static const size_t NOT_JUDGED = static_cast<size_t>(-1);
-    size_t total_count = 0;
+static const size_t NOT_JUDGED = static_cast<size_t>(-1);
+
+// The series of each name, by its number: its total, and its processes
+// listed side by side in the order first seen (those of name n from
+// `first_process[n]` up to `first_process[n + 1]`). Series never sampled
+// are left out.
+struct series_by_name {
+    std::vector<size_t> total;
+    std::vector<size_t> first_process;
+    std::vector<size_t> processes;
+};
+
+static series_by_name group_by_name(const series_summaries& summaries) {
     size_t name_count = 0;
-    for (const series_summary& summary : summaries) {
-        total_count += summary.total && summary.runs > 0 ? 1 : 0;
-        name_count = std::max(name_count, summary.name_number + 1);
-    }
-    std::vector<judged_name> names;
-    names.reserve(total_count);
-    // A name's total is numbered before its processes, so its place among
-    // the names is known by the time they come.
-    std::vector<size_t> place_of_name(name_count, NOT_JUDGED);
-    for (const series_summary& summary : summaries) {
-        if (summary.runs == 0)
+    for (size_t k = 0; k < summaries.size(); ++k)
+        name_count = std::max(name_count, summaries[k].name_number + 1);
+    series_by_name grouped{std::vector<size_t>(name_count, NOT_JUDGED), std::vector<size_t>(name_count + 1, 0), {}};
+    for (size_t k = 0; k < summaries.size(); ++k)
+        if (summaries[k].runs > 0 && !summaries[k].total)
+            ++grouped.first_process[summaries[k].name_number + 1];
+    for (size_t n = 0; n < name_count; ++n)
+        grouped.first_process[n + 1] += grouped.first_process[n];
+    grouped.processes.resize(grouped.first_process.back());
+    std::vector<size_t> next(grouped.first_process.begin(), grouped.first_process.end() - 1);
+    for (size_t k = 0; k < summaries.size(); ++k) {
+        if (summaries[k].runs == 0)
             continue;
-        size_t& place = place_of_name[summary.name_number];
-        if (summary.total) {
-            place = names.size();
-            names.emplace_back().total = judged(summary, series_kind::total);
-        } else if (place != NOT_JUDGED) {
-            names[place].processes.push_back(judged(summary, series_kind::process));
-        }
+        if (summaries[k].total)
+            grouped.total[summaries[k].name_number] = k;
+        else
+            grouped.processes[next[summaries[k].name_number]++] = k;
     }
-    for (judged_name& name : names)
+    return grouped;
+}
+
+void judge_each_name(const series_summaries& summaries, const judged_name_taker& take) {
+    const series_by_name grouped = group_by_name(summaries);
+    // One name at a time, in one place whose room the next name reuses.
+    judged_name name;
+    for (size_t number = 0; number < grouped.total.size(); ++number) {
+        // A name's total is sampled whenever one of its processes is.
+        if (grouped.total[number] == NOT_JUDGED)
+            continue;
+        name.made_trends.clear();
+        name.total = judged(name, summaries[grouped.total[number]], series_kind::total);
+        name.processes.clear();
+        for (size_t k = grouped.first_process[number]; k < grouped.first_process[number + 1]; ++k)
+            name.processes.push_back(judged(name, summaries[grouped.processes[k]], series_kind::process));
+        name.each.reset();
+        name.joined.reset();
         if (name.processes.size() > 1)
             judge_together(name);
-    return names;
+        take(name);
+    }
 }
 
 const judged_series& headline(const judged_name& name) {

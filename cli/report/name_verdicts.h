@@ -8,6 +8,7 @@
 #include "cli/report/shape.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,12 +41,20 @@ struct judged_name {
     std::unique_ptr<judged_series> each;
     std::unique_ptr<trend_series> joined;
     std::vector<judged_series> processes;
+    // The trends made for the verdicts of series that keep none, a series
+    // of one sample.
+    std::vector<std::unique_ptr<trend_series>> made_trends;
 };
 
-// Names in order of first sight, each name's processes in the order they
-// were first seen. The summaries must outlive the verdicts, which point
-// into them.
-std::vector<judged_name> judge_names(const series_summaries& summaries);
+// May keep the name it is handed by moving it away.
+using judged_name_taker = std::function<void(judged_name&)>;
+
+// Hands on the verdicts of each name in turn: names in order of first
+// sight, each name's processes in the order they were first seen. Only the
+// name handed on is held, so a log of many names holds a summary for each
+// series and never a verdict for each as well. The verdicts point into the
+// summaries.
+void judge_each_name(const series_summaries& summaries, const judged_name_taker& take);
 
 // The verdict that speaks for the name: its processes taken together when
 // they grow and its total does not (restarts hide a leak from the total),

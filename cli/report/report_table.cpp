@@ -23,7 +23,8 @@ static const char EACH_LABEL[] = "each";
 static const char* const TABLE_TITLES[] = {"process", "first seen", "for", "peak", "last", "verdict"};
 // Numbers line up on the right, words on the left.
 static const bool RIGHT_ALIGNED[] = {false, false, true, true, true, false};
-static const size_t COLUMN_COUNT = sizeof TABLE_TITLES / sizeof TABLE_TITLES[0];
+static const size_t COLUMN_COUNT = TABLE_COLUMNS;
+static_assert(sizeof TABLE_TITLES / sizeof TABLE_TITLES[0] == COLUMN_COUNT);
 static const size_t VERDICT_COLUMN = COLUMN_COUNT - 1;
 static const size_t ROW_FIELD_BYTES = 64;
 static const char TAB_SEPARATED_HEADER[] =
@@ -45,50 +46,21 @@ static std::string_view time_text(long long local_seconds, char* text) {
     return text;
 }
 
-// The rows in the order shown: each name's total, its processes together,
+// The rows in the order shown: the name's total, its processes together,
 // then each process.
 template <typename Take>
-static void for_each_row(const std::vector<judged_name>& names, Take take) {
-    for (const judged_name& name : names) {
-        take(name.total);
-        if (name.each)
-            take(*name.each);
-        for (const judged_series& process : name.processes)
-            take(process);
-    }
+static void for_each_row(const judged_name& name, Take take) {
+    take(name.total);
+    if (name.each)
+        take(*name.each);
+    for (const judged_series& process : name.processes)
+        take(process);
 }
-
-// A row's fields, formed once for the widths and the lines. The fields of
-// every row are kept in one text: with one row a process, a log of many
-// names is mostly rows, and a string a field would be an allocation each.
-// Every field is ASCII (numbers, units and words), so what it shows is as
-// wide as it is long; none is longer than a 64-bit size or a time shown.
-struct table_row {
-    const judged_series* series;
-    // Where its first field starts in the text of the fields.
-    size_t begin;
-    std::array<uint16_t, COLUMN_COUNT> lengths;
-};
 
 static void add_field(std::string& fields, table_row& row, size_t column, std::string_view text) {
     fields.append(text);
     row.lengths[column] = static_cast<uint16_t>(text.size());
 }
-
-static table_row titles_row(std::string& fields) {
-    table_row row{nullptr, fields.size(), {}};
-    for (size_t k = 0; k < COLUMN_COUNT; ++k)
-        add_field(fields, row, k, TABLE_TITLES[k]);
-    return row;
-}
-
-// The time formed last: the processes of a log are mostly first seen at
-// one tick, at its start, and a time costs more to form than to compare.
-struct formed_time {
-    bool formed = false;
-    long long local_seconds = 0;
-    char text[TIMESTAMP_SIZE];
-};
 
 static std::string_view time_text(formed_time& time, long long local_seconds) {
     if (!time.formed || time.local_seconds != local_seconds) {
@@ -99,24 +71,54 @@ static std::string_view time_text(formed_time& time, long long local_seconds) {
     return time.text;
 }
 
-static table_row row_of(std::string& fields, formed_time& first_seen, const judged_series& series) {
+// The rate and its bound, under a growing row: what makes it a leak.
+static std::string rate_text(const judged_series& series) {
+    const trend_fit& fit = series.verdict.fit;
+    return human_rate(fit.kilobytes_per_hour) + ", at least " + human_rate(fit.lowest_kilobytes_per_hour);
+}
+
+static void add_row(table_rows& table, const judged_series& series) {
+    std::string& fields = table.fields;
+    table_row row{fields.size(), 0, {}, 0, series.kind == series_kind::total};
+    if (row.starts_name) {
+        const std::string shown = visible_text(series.name);
+        fields += shown;
+        row.name_length = shown.size();
+    }
     char text[HUMAN_SIZE_SIZE];
-    table_row row{&series, fields.size(), {}};
     add_field(fields, row, 0, series_label(series));
-    add_field(fields, row, 1, time_text(first_seen, series.first_seconds));
+    add_field(fields, row, 1, time_text(table.first_seen, series.first_seconds));
     add_field(fields, row, 2, short_duration(series.last_seconds - series.first_seconds));
-    add_field(fields, row, 3, {text, write_human_size(double(series.peak_kilobytes), text)});
-    add_field(fields, row, 4, {text, write_human_size(double(series.last_kilobytes), text)});
+    const size_t peak_length = write_human_size(double(series.peak_kilobytes), text);
+    add_field(fields, row, 3, {text, peak_length});
+    // Mostly the peak: a series of one sample, or one still growing.
+    add_field(fields, row, 4,
+              {text, series.last_kilobytes == series.peak_kilobytes
+                         ? peak_length
+                         : write_human_size(double(series.last_kilobytes), text)});
     add_field(fields, row, 5, shape_name(series.verdict.shape));
-    return row;
+    if (series.verdict.shape == memory_shape::growing) {
+        const std::string rate = rate_text(series);
+        fields += rate;
+        row.rate_length = static_cast<uint16_t>(rate.size());
+    }
+    table.rows.push_back(row);
+}
+
+void reserve_table_rows(table_rows& table, size_t rows) {
+    table.fields.reserve(rows * ROW_FIELD_BYTES);
+    table.rows.reserve(rows);
+}
+
+void add_table_rows(table_rows& table, const judged_name& name) {
+    for_each_row(name, [&](const judged_series& series) { add_row(table, series); });
 }
 
 // A name too long for one line goes on over as many as it needs.
-static void append_name_lines(std::string& text, const std::string& name) {
-    const std::string shown = visible_text(name);
+static void append_name_lines(std::string& text, std::string_view shown) {
     // No more bytes than fit on a line: no more characters either.
     if (shown.size() <= TABLE_WIDTH) {
-        text += shown;
+        text.append(shown);
         text += '\n';
         return;
     }
@@ -131,12 +133,6 @@ static void append_name_lines(std::string& text, const std::string& name) {
         text += shown[k];
     }
     text += '\n';
-}
-
-// The rate and its bound, under a growing row: what makes it a leak.
-static std::string rate_text(const judged_series& series) {
-    const trend_fit& fit = series.verdict.fit;
-    return human_rate(fit.kilobytes_per_hour) + ", at least " + human_rate(fit.lowest_kilobytes_per_hour);
 }
 
 struct column_widths {
@@ -160,7 +156,7 @@ static void append_row(std::string& text, const std::string& fields, const table
     const size_t start = text.size();
     text.resize(start + shown + before_verdict + verdict_length + 1, ' ');
     char* out = text.data() + start + ROW_INDENT.size();
-    const char* field = fields.data() + row.begin;
+    const char* field = fields.data() + row.begin + row.name_length;
     for (size_t k = 0; k < VERDICT_COLUMN; ++k) {
         out += k > 0 ? COLUMN_GAP.size() : 0;
         const size_t padding = columns.widths[k] > row.lengths[k] ? columns.widths[k] - row.lengths[k] : 0;
@@ -186,34 +182,50 @@ static column_widths widths_of(const table_row& titles, const std::vector<table_
     return columns;
 }
 
-std::string report_table(const std::vector<judged_name>& names) {
-    size_t row_count = 0;
-    for_each_row(names, [&](const judged_series&) { ++row_count; });
-    std::string fields;
-    // About what a row's fields come to, so they are not copied as they grow.
-    fields.reserve(row_count * ROW_FIELD_BYTES);
-    const table_row titles = titles_row(fields);
-    std::vector<table_row> rows;
-    rows.reserve(row_count);
-    formed_time first_seen;
-    for_each_row(names, [&](const judged_series& series) { rows.push_back(row_of(fields, first_seen, series)); });
-    const column_widths columns = widths_of(titles, rows);
+// A row's lines: the name above a name's first row, the row, and the rates
+// beneath a growing one.
+static void append_row_lines(std::string& text, const std::string& fields, const table_row& row,
+                             const column_widths& columns) {
+    if (row.starts_name)
+        append_name_lines(text, {fields.data() + row.begin, row.name_length});
+    append_row(text, fields, row, columns);
+    if (row.rate_length > 0) {
+        size_t rate_begin = row.begin + row.name_length;
+        for (const uint16_t length : row.lengths)
+            rate_begin += length;
+        text.append(columns.second_column, ' ');
+        text.append(fields, rate_begin, row.rate_length);
+        text += '\n';
+    }
+}
+
+void lay_out_table(const table_rows& table, const text_taker& take) {
+    // Several lines of a console's width each, and whole lines: a piece
+    // ends where a line does, never inside a character.
+    static const size_t PIECE_BYTES = 64 * 1024;
+    std::string titles_fields;
+    table_row titles{0, 0, {}, 0, false};
+    for (size_t k = 0; k < COLUMN_COUNT; ++k)
+        add_field(titles_fields, titles, k, TABLE_TITLES[k]);
+    const column_widths columns = widths_of(titles, table.rows);
     std::string text;
-    // Room for a line a row and a name a total, so the text is not copied
-    // as it grows.
-    text.reserve((rows.size() + names.size() + 1) * TABLE_WIDTH);
-    append_row(text, fields, titles, columns);
-    for (const table_row& row : rows) {
-        const judged_series& series = *row.series;
-        if (series.kind == series_kind::total)
-            append_name_lines(text, series.name);
-        append_row(text, fields, row, columns);
-        if (series.verdict.shape == memory_shape::growing) {
-            text.append(columns.second_column, ' ');
-            text += rate_text(series);
-            text += '\n';
+    append_row(text, titles_fields, titles, columns);
+    for (const table_row& row : table.rows) {
+        append_row_lines(text, table.fields, row, columns);
+        if (text.size() >= PIECE_BYTES) {
+            take(text);
+            text.clear();
         }
     }
+    take(text);
+}
+
+std::string report_table(const std::vector<judged_name>& names) {
+    table_rows table;
+    for (const judged_name& name : names)
+        add_table_rows(table, name);
+    std::string text;
+    lay_out_table(table, [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 
@@ -258,8 +270,17 @@ static void append_tab_separated_row(std::string& text, const judged_series& ser
     text += '\n';
 }
 
+std::string tab_separated_header() {
+    return TAB_SEPARATED_HEADER;
+}
+
+void append_tab_separated_rows(std::string& text, const judged_name& name) {
+    for_each_row(name, [&](const judged_series& series) { append_tab_separated_row(text, series); });
+}
+
 std::string report_tab_separated(const std::vector<judged_name>& names) {
-    std::string text = TAB_SEPARATED_HEADER;
-    for_each_row(names, [&](const judged_series& series) { append_tab_separated_row(text, series); });
+    std::string text = tab_separated_header();
+    for (const judged_name& name : names)
+        append_tab_separated_rows(text, name);
     return text;
 }

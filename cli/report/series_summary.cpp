@@ -18,16 +18,40 @@ static void take_sizes(series_summary& summary, const series_sample& sample) {
     summary.peak_kilobytes = std::max(summary.peak_kilobytes, sample.kilobytes);
 }
 
+// A trend of the lone sample, which starts its first segment.
+static void add_lone_sample(trend_series& trend, const series_summary& summary, bool on_private) {
+    const uint64_t kilobytes = on_private ? summary.lone_private_kilobytes : summary.lone_kilobytes;
+    add_trend_sample(trend, summary.lone_seconds, double(kilobytes), true);
+}
+
+// The second sample judged: the trends begin with the first.
+static void make_trends(series_summary& summary) {
+    summary.working_set = std::make_unique<trend_series>();
+    add_lone_sample(*summary.working_set, summary, false);
+    if (summary.private_samples == 1) {
+        summary.private_memory = std::make_unique<trend_series>();
+        add_lone_sample(*summary.private_memory, summary, true);
+    }
+}
+
 static void judge_sample(series_summary& summary, const series_sample& sample) {
     const bool starts = !summary.segment_judged;
     summary.segment_judged = true;
-    add_trend_sample(summary.working_set, sample.local_seconds, double(sample.kilobytes), starts);
     // Only while every sample so far carried it: once one has not, the
     // private trend is never judged, and is let go.
-    if (summary.private_samples == summary.judged_samples && sample.private_kilobytes) {
-        if (!summary.private_memory)
-            summary.private_memory = std::make_unique<trend_series>();
-        add_trend_sample(*summary.private_memory, sample.local_seconds, double(*sample.private_kilobytes), starts);
+    const bool keeps_private = summary.private_samples == summary.judged_samples && sample.private_kilobytes;
+    if (summary.judged_samples == 0) {
+        summary.lone_seconds = sample.local_seconds;
+        summary.lone_kilobytes = sample.kilobytes;
+        summary.lone_private_kilobytes = sample.private_kilobytes.value_or(0);
+    } else {
+        if (summary.judged_samples == 1)
+            make_trends(summary);
+        add_trend_sample(*summary.working_set, sample.local_seconds, double(sample.kilobytes), starts);
+        if (keeps_private)
+            add_trend_sample(*summary.private_memory, sample.local_seconds, double(*sample.private_kilobytes), starts);
+    }
+    if (keeps_private) {
         ++summary.private_samples;
     } else if (summary.private_samples > 0) {
         summary.private_memory.reset();
@@ -37,8 +61,8 @@ static void judge_sample(series_summary& summary, const series_sample& sample) {
 }
 
 void summarize_sample(series_summaries& summaries, const series_sample& sample, long long warm_up_seconds) {
-    if (sample.series >= summaries.size())
-        summaries.resize(sample.series + 1);
+    while (summaries.size() <= sample.series)
+        summaries.emplace_back();
     series_summary& summary = summaries[sample.series];
     const bool first = summary.runs == 0;
     if (first) {
@@ -60,6 +84,15 @@ bool judged_on_private(const series_summary& summary) {
     return summary.judged_samples > 0 && summary.private_samples == summary.judged_samples;
 }
 
-const trend_series& judged_trend(const series_summary& summary) {
-    return judged_on_private(summary) ? *summary.private_memory : summary.working_set;
+const trend_series* kept_trend(const series_summary& summary, bool on_private) {
+    if (summary.judged_samples < 2)
+        return nullptr;
+    return on_private ? summary.private_memory.get() : summary.working_set.get();
+}
+
+trend_series lone_trend(const series_summary& summary, bool on_private) {
+    trend_series trend;
+    if (summary.judged_samples == 1)
+        add_lone_sample(trend, summary, on_private);
+    return trend;
 }

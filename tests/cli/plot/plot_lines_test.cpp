@@ -45,8 +45,8 @@ TEST(PlotLines, DrawTotalsOnlyWhenAsked) {
         add_plot_sample(plot, sample(0, 0, 10, true));
         add_plot_sample(plot, sample(1, 0, 10, true, true));
         ASSERT_EQ(plot.lines.size(), totals ? 2u : 1u);
-        EXPECT_FALSE(plot.lines.front().total);
-        EXPECT_EQ(plot.lines.back().total, totals);
+        EXPECT_FALSE(plot.lines[0].total);
+        EXPECT_EQ(plot.lines[plot.lines.size() - 1].total, totals);
     }
 }
 

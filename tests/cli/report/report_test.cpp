@@ -43,7 +43,7 @@ TEST(SeriesSummary, FirstAndLastSeenAreTheEarliestAndLatestWhateverTheOrderOfThe
         summarize_sample(summaries, sample(1000 + k * 20, 3000 + k, 0, k == 0), 0);
     for (int k = 0; k < 10; ++k)
         summarize_sample(summaries, sample(k * 20, 1000 + k, 1, k == 0), 0);
-    const series_summary& summary = summaries.at(0);
+    const series_summary& summary = summaries[0];
     EXPECT_EQ(summary.runs, 2);
     EXPECT_EQ(summary.first_seconds, BASE);
     EXPECT_EQ(summary.first_kilobytes, 1000u);
@@ -57,9 +57,9 @@ TEST(SeriesSummary, LeavesEachSegmentsWarmUpOutOfTheVerdict) {
     for (int run = 0; run < 2; ++run)
         for (int k = 0; k < 10; ++k)  // every 20 s: the first three of each segment are its first minute
             summarize_sample(summaries, sample(run * 1000 + k * 20, 2000, run, k == 0), 60);
-    EXPECT_EQ(summaries.at(0).judged_samples, 14);
-    EXPECT_EQ(summaries.at(0).working_set.samples, 14);
-    EXPECT_EQ(summaries.at(0).peak_kilobytes, 2000u);
+    EXPECT_EQ(summaries[0].judged_samples, 14);
+    EXPECT_EQ(summaries[0].working_set->samples, 14);
+    EXPECT_EQ(summaries[0].peak_kilobytes, 2000u);
 }
 
 struct private_case {
@@ -82,9 +82,9 @@ TEST_P(PrivateMemory, IsJudgedOnlyWhenEverySampleCarriesIt) {
         summarize_sample(
             summaries,
             sample(long(k) * 20, 5000, 0, k == 0, carried[k] == 'p' ? std::optional<uint64_t>(4000) : std::nullopt), 0);
-    EXPECT_EQ(judged_on_private(summaries.at(0)), GetParam().on_private);
-    EXPECT_EQ(&judged_trend(summaries.at(0)),
-              GetParam().on_private ? summaries.at(0).private_memory.get() : &summaries.at(0).working_set);
+    EXPECT_EQ(judged_on_private(summaries[0]), GetParam().on_private);
+    EXPECT_EQ(kept_trend(summaries[0], judged_on_private(summaries[0])),
+              GetParam().on_private ? summaries[0].private_memory.get() : summaries[0].working_set.get());
 }
 
 const private_case PRIVATE_CASES[] = {
@@ -108,8 +108,8 @@ TEST(SeriesSummary, JudgesAFileReadThroughAMappingOnItsPrivateMemory) {
         summarize_sample(summaries, {0, NAME, 7, false, 1, BASE + k, 20000 + mapped, 0, k == 0, 8000}, 0);
         summarize_sample(summaries, {1, NAME, 8, false, 1, BASE + k, 20000 + leaked, 0, k == 0, 8000 + leaked}, 0);
     }
-    EXPECT_STREQ(shape_name(judge_shape(judged_trend(summaries.at(0))).shape), "steady");
-    EXPECT_STREQ(shape_name(judge_shape(judged_trend(summaries.at(1))).shape), "growing");
+    EXPECT_STREQ(shape_name(judge_shape(*kept_trend(summaries[0], judged_on_private(summaries[0]))).shape), "steady");
+    EXPECT_STREQ(shape_name(judge_shape(*kept_trend(summaries[1], judged_on_private(summaries[1]))).shape), "growing");
 }
 
 judged_series series_of(series_kind kind, const std::string& name, uint32_t pid, memory_shape shape,
@@ -259,6 +259,29 @@ protected:
     fs::path folder;
     report_options options;
 };
+
+// Names come in the order first seen, each with its total, its processes
+// taken together and its processes in the order they were first seen, even
+// where a name's process first comes after another name's.
+TEST_F(Report, ListsNamesInOrderOfFirstSightEachWithItsProcesses) {
+    write_log({{0, "b", 5, 100},
+               {0, "a", 3, 200},
+               {20, "b", 5, 100},
+               {20, "a", 3, 200},
+               {20, "c", 9, 300},
+               {40, "c", 9, 300},
+               {40, "a", 7, 400},
+               {40, "b", 5, 100},
+               {40, "a", 3, 200}});
+    EXPECT_EQ(verdicts(), "b total too little data\n"
+                          "b 5 too little data\n"
+                          "a total too little data\n"
+                          "a each too little data\n"
+                          "a 3 too little data\n"
+                          "a 7 too little data\n"
+                          "c total too little data\n"
+                          "c 9 too little data\n");
+}
 
 // Every 20 seconds for 20 minutes (60 ticks): "leaky" gains 100 KB a tick;
 // "flat" gains a page every 5 ticks, a page up and down at every other, so
