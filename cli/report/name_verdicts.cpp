@@ -113,10 +113,3 @@ void judge_each_name(const series_summaries& summaries, const judged_name_taker&
         take(name);
     }
 }
-
-const judged_series& headline(const judged_name& name) {
-    if (name.each && name.each->verdict.shape == memory_shape::growing &&
-        name.total.verdict.shape != memory_shape::growing)
-        return *name.each;
-    return name.total;
-}

@@ -55,8 +55,3 @@ using judged_name_taker = std::function<void(judged_name&)>;
 // series and never a verdict for each as well. The verdicts point into the
 // summaries.
 void judge_each_name(const series_summaries& summaries, const judged_name_taker& take);
-
-// The verdict that speaks for the name: its processes taken together when
-// they grow and its total does not (restarts hide a leak from the total),
-// else its total's.
-const judged_series& headline(const judged_name& name);
