@@ -28,6 +28,9 @@ extern Fl_Input* process_name_input;
 extern double refresh_interval;
 constexpr double FIRST_TICK_DELAY = 0.2;
 
+// The monitor window's size: the graph and its labels are laid out in it.
+constexpr int MONITOR_WINDOW_W = 500;
+constexpr int MONITOR_WINDOW_H = 340;
 // The label size of every window and widget but the graph's scale labels.
 constexpr int LABEL_SIZE = 12;
 

@@ -60,7 +60,7 @@ static void monitor_window_cb(Fl_Widget* window, void* data) {
 }
 
 Fl_Window* make_monitor_window() {
-    Fl_Window* window = new Fl_Window(500, 340, "KELDA - " KELDA_SHOWN_VERSION);
+    Fl_Window* window = new Fl_Window(MONITOR_WINDOW_W, MONITOR_WINDOW_H, "KELDA - " KELDA_SHOWN_VERSION);
     window->labelsize(LABEL_SIZE);
     window->callback(monitor_window_cb);
 

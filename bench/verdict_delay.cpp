@@ -25,8 +25,7 @@
 #include <vector>
 
 static const uint32_t DEFAULT_SEEDS = 20;
-static const double MEGABYTE = KILOBYTES_A_MEGABYTE;
-static const double NOISE = 5 * MEGABYTE;
+static static const double NOISE = 5 * MEGABYTE;
 static const long long SLOW_INTERVAL = 20;
 
 // The first time the least-squares slope of all samples so far is above zero
@@ -99,7 +98,7 @@ static judged_run judge_every_sample(const std::vector<shaped_sample>& samples, 
 }
 
 static double hours(long long seconds) {
-    return double(seconds) / SECONDS_AN_HOUR;
+    return double(seconds) / HOUR;
 }
 
 static double median(std::vector<double> values) {
@@ -115,7 +114,7 @@ static void measure_slow_leak(double base_megabytes, uint32_t seeds, double norm
     const memory_recipe recipe{base_megabytes * MEGABYTE, leak(MEGABYTE), SLOW_INTERVAL, 0, noise_kind::uniform, NOISE};
     std::vector<double> first_hours, settled_hours, limit_hours;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
-        const std::vector<shaped_sample> samples = shaped_samples(recipe, SECONDS_A_DAY, seed);
+        const std::vector<shaped_sample> samples = shaped_samples(recipe, DAY, seed);
         const judged_run run = judge_every_sample(samples, 0);
         first_hours.push_back(run.first_growing < 0 ? INFINITY : hours(run.first_growing));
         settled_hours.push_back(hours(run.last_not_growing + SLOW_INTERVAL));
@@ -208,20 +207,19 @@ int main(int argc, char** argv) {
     measure_slow_leak(50, seeds, normal_critical);
     measure_slow_leak(200, seeds, normal_critical);
     measure_false_alarms("flat, ±5 MB independent, every 20 s, 24 h",
-                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::uniform, NOISE}, SECONDS_A_DAY, 0,
-                         seeds);
+                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::uniform, NOISE}, DAY, 0, seeds);
     measure_false_alarms("flat, 5 MB wandering with a memory of 5 min, every 20 s, 24 h",
-                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::wandering, NOISE, 300},
-                         SECONDS_A_DAY, 0, seeds);
+                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::wandering, NOISE, 300}, DAY, 0,
+                         seeds);
     measure_false_alarms("flat, 5 MB wandering with a memory of 30 min, every 20 s, 24 h",
-                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::wandering, NOISE, 1800},
-                         SECONDS_A_DAY, 0, seeds);
+                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::wandering, NOISE, 1800}, DAY, 0,
+                         seeds);
     measure_false_alarms("the same, judged from 4 h on",
-                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::wandering, NOISE, 1800},
-                         SECONDS_A_DAY, 4 * SECONDS_AN_HOUR, seeds);
-    measure_false_alarms("daily sawtooth of 300 MB, ±5 MB, every 20 s, 3 days, from its first drop at 6 h",
-                         {200 * MEGABYTE, sawtooth(300 * MEGABYTE, SECONDS_A_DAY, 6 * SECONDS_AN_HOUR), SLOW_INTERVAL,
-                          0, noise_kind::uniform, NOISE},
-                         3 * SECONDS_A_DAY, 6 * SECONDS_AN_HOUR, seeds);
+                         {200 * MEGABYTE, flat_use(), SLOW_INTERVAL, 0, noise_kind::wandering, NOISE, 1800}, DAY,
+                         4 * HOUR, seeds);
+    measure_false_alarms(
+        "daily sawtooth of 300 MB, ±5 MB, every 20 s, 3 days, from its first drop at 6 h",
+        {200 * MEGABYTE, sawtooth(300 * MEGABYTE, DAY, 6 * HOUR), SLOW_INTERVAL, 0, noise_kind::uniform, NOISE},
+        3 * DAY, 6 * HOUR, seeds);
     return 0;
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-const int WINDOW_W = 500;
-const int WINDOW_H = 340;
 // How far a line may stand from its label's text before a reader takes it
 // for another load.
 const int TOLERANCE_PX = 3;
@@ -34,18 +32,18 @@ const int RUN_LENGTH = 20;
 
 struct Image {
     std::vector<unsigned char> pixels;
-    const unsigned char* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * WINDOW_W + x) * 3]; }
+    const unsigned char* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * MONITOR_WINDOW_W + x) * 3]; }
 };
 
 // The window as the toolkit draws it, off-screen, so that other tests'
 // windows on the same display cannot cover it.
 Image draw_monitor_window() {
-    Fl_Image_Surface surface(WINDOW_W, WINDOW_H);
+    Fl_Image_Surface surface(MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     surface.set_current();
     monitor_window->damage(FL_DAMAGE_ALL);
     static_cast<Fl_Widget*>(monitor_window)->draw();
-    Image image{std::vector<unsigned char>(static_cast<size_t>(WINDOW_W) * WINDOW_H * 3)};
-    fl_read_image(image.pixels.data(), 0, 0, WINDOW_W, WINDOW_H);
+    Image image{std::vector<unsigned char>(static_cast<size_t>(MONITOR_WINDOW_W) * MONITOR_WINDOW_H * 3)};
+    fl_read_image(image.pixels.data(), 0, 0, MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     // set_current pushed a clip of the surface's own, which image() would
     // pop; left on the stack, a clip region drawn with leaks.
     fl_pop_clip();
@@ -119,16 +117,16 @@ Fl_Widget* middle_scale_label() {
     return nullptr;
 }
 
-struct LookCase {
+struct ScaleLookCase {
     const char* name;
     bool plain_look;
 };
 
-void PrintTo(const LookCase& look, std::ostream* out) {
+void PrintTo(const ScaleLookCase& look, std::ostream* out) {
     *out << look.name;
 }
 
-class ChartScale : public ProgramTest, public ::testing::WithParamInterface<LookCase> {};
+class ChartScale : public ProgramTest, public ::testing::WithParamInterface<ScaleLookCase> {};
 
 TEST_P(ChartScale, SamplesAtTheBoundsAndAtZeroStandLevelWithTheirLabels) {
     start_program(GetParam().plain_look);
@@ -156,7 +154,10 @@ TEST_P(ChartScale, SamplesAtTheBoundsAndAtZeroStandLevelWithTheirLabels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ChartScale, ::testing::Values(LookCase{"plastic", false}, LookCase{"plain", true}),
-                         [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, ChartScale,
+                         ::testing::Values(ScaleLookCase{"plastic", false}, ScaleLookCase{"plain", true}),
+                         [](const ::testing::TestParamInfo<ScaleLookCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -27,9 +27,6 @@
 
 namespace {
 
-const int WINDOW_W = 500;
-const int WINDOW_H = 340;
-
 // Other tests' windows come and go on the same display, so the window's
 // repaints go to an image of it kept here instead: each one is clipped to
 // the window's damaged region, exactly as the toolkit's own flush does it.
@@ -45,21 +42,21 @@ void repaint_into(Fl_Image_Surface& image) {
 }
 
 std::vector<unsigned char> pixels_of(Fl_Image_Surface& image) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(WINDOW_W) * WINDOW_H * 3);
+    std::vector<unsigned char> pixels(static_cast<size_t>(MONITOR_WINDOW_W) * MONITOR_WINDOW_H * 3);
     image.set_current();
-    fl_read_image(pixels.data(), 0, 0, WINDOW_W, WINDOW_H);
+    fl_read_image(pixels.data(), 0, 0, MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     fl_pop_clip();
     Fl_Display_Device::display_device()->set_current();
     return pixels;
 }
 
 void repaint_all_into(Fl_Image_Surface& image) {
-    monitor_window->damage(FL_DAMAGE_ALL, 0, 0, WINDOW_W, WINDOW_H);
+    monitor_window->damage(FL_DAMAGE_ALL, 0, 0, MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     repaint_into(image);
 }
 
 void expect_same_as_full_repaint(Fl_Image_Surface& shown) {
-    Fl_Image_Surface fresh(WINDOW_W, WINDOW_H);
+    Fl_Image_Surface fresh(MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     repaint_all_into(fresh);
     EXPECT_TRUE(pixels_of(shown) == pixels_of(fresh));
 }
@@ -83,7 +80,7 @@ TEST_F(LabelRepaint, ChangedTextsLeaveNoTraceOfTheOldOnes) {
     loads.push_back(53);
     // A minute a tick, so the caption's number grows from 2 to 200.
     refresh_interval = 60.0;
-    Fl_Image_Surface shown(WINDOW_W, WINDOW_H);
+    Fl_Image_Surface shown(MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     show_monitor_window(loads, shown);
 
     refresh_tick(nullptr);
@@ -105,7 +102,7 @@ TEST_F(LabelRepaint, UnchangedTextsRepaintOnlyTheChart) {
     // one-minute text for two minutes.
     std::vector<DWORD> loads = {40, 60};
     refresh_interval = 1.0;
-    Fl_Image_Surface shown(WINDOW_W, WINDOW_H);
+    Fl_Image_Surface shown(MONITOR_WINDOW_W, MONITOR_WINDOW_H);
     show_monitor_window(loads, shown);
     refresh_tick(nullptr);
     repaint_into(shown);

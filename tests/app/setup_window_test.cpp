@@ -24,7 +24,7 @@ protected:
     }
 };
 
-struct WidgetCase {
+struct SetupWidgetCase {
     const char* label;
     const std::type_info& type;
     int x, y, w, h;
@@ -32,7 +32,7 @@ struct WidgetCase {
 };
 
 TEST_F(SetupWindow, HasItsWidgetsInOrderWhereTheLayoutPutsThem) {
-    const WidgetCase widgets[] = {
+    const SetupWidgetCase widgets[] = {
         {"Refresh interval (in seconds):", typeid(Fl_Value_Slider), 10, 20, 310, 20, nullptr},
         {"Start", typeid(Fl_Return_Button), 10, 50, 70, 20, start_cb},
         {"Help", typeid(Fl_Button), 90, 50, 70, 20, show_help_cb},
@@ -45,7 +45,7 @@ TEST_F(SetupWindow, HasItsWidgetsInOrderWhereTheLayoutPutsThem) {
     EXPECT_EQ(setup_window->resizable(), nullptr);
     ASSERT_EQ(setup_window->children(), 5);
     for (int i = 0; i < 5; ++i) {
-        const WidgetCase& expected = widgets[i];
+        const SetupWidgetCase& expected = widgets[i];
         Fl_Widget* widget = setup_window->child(i);
         SCOPED_TRACE(expected.label);
         EXPECT_STREQ(widget->label(), expected.label);

@@ -12,7 +12,7 @@ memory_shape_function flat_use() {
 }
 
 memory_shape_function leak(double kilobytes_an_hour) {
-    return [=](double seconds) { return kilobytes_an_hour * seconds / SECONDS_AN_HOUR; };
+    return [=](double seconds) { return kilobytes_an_hour * seconds / HOUR; };
 }
 
 memory_shape_function one_step(double kilobytes, double at_seconds) {
@@ -31,7 +31,7 @@ memory_shape_function sawtooth(double kilobytes, double period_seconds, double f
     return [=](double seconds) {
         const double phase = seconds - first_drop_seconds + period_seconds;
         const double into_period = phase - period_seconds * std::floor(phase / period_seconds);
-        return kilobytes * into_period / period_seconds + floor_kilobytes_an_hour * seconds / SECONDS_AN_HOUR;
+        return kilobytes * into_period / period_seconds + floor_kilobytes_an_hour * seconds / HOUR;
     };
 }
 
@@ -64,4 +64,8 @@ std::vector<shaped_sample> shaped_samples(const memory_recipe& recipe, long long
         previous_run = run;
     }
     return samples;
+}
+
+memory_recipe under_noise(double base_megabytes, memory_shape_function shape, long long interval) {
+    return {base_megabytes * MEGABYTE, std::move(shape), interval, 0, noise_kind::uniform, 5 * MEGABYTE};
 }

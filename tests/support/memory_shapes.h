@@ -9,10 +9,12 @@
 #include <functional>
 #include <vector>
 
-constexpr double KILOBYTES_A_MEGABYTE = 1024;
-constexpr long long SECONDS_A_MINUTE = 60;
-constexpr long long SECONDS_AN_HOUR = 3600;
-constexpr long long SECONDS_A_DAY = 24 * SECONDS_AN_HOUR;
+// In the units the shapes are made in: a megabyte in kilobytes, and times
+// in seconds.
+constexpr double MEGABYTE = 1024;
+constexpr long long MINUTE = 60;
+constexpr long long HOUR = 3600;
+constexpr long long DAY = 24 * HOUR;
 
 // Kilobytes above the base at a time since the run began.
 using memory_shape_function = std::function<double(double seconds)>;
@@ -44,6 +46,9 @@ struct memory_recipe {
     // Wandering: how long the noise takes to forget (its correlation time).
     double noise_seconds = 0;
 };
+
+// Under ±5 MB of noise, new at every sample.
+memory_recipe under_noise(double base_megabytes, memory_shape_function shape, long long interval);
 
 struct shaped_sample {
     long long seconds;

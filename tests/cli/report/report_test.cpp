@@ -24,16 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const long long BASE = 1797069600;  // 2026-12-12 10:00:00
-const std::string NAME = "app";
-const double MEGABYTE = KILOBYTES_A_MEGABYTE;
-const long long MINUTE = SECONDS_A_MINUTE;
-const long long HOUR = SECONDS_AN_HOUR;
-const long long DAY = SECONDS_A_DAY;
+const long long FIRST_SECONDS = 1797069600;  // 2026-12-12 10:00:00
+const std::string PROGRAM = "app";
 
 series_sample sample(long long offset, uint64_t kilobytes, int run, bool starts,
                      std::optional<uint64_t> private_kilobytes = std::nullopt) {
-    return {0, NAME, 7, false, 1, BASE + offset, kilobytes, run, starts, private_kilobytes};
+    return {0, PROGRAM, 7, false, 1, FIRST_SECONDS + offset, kilobytes, run, starts, private_kilobytes};
 }
 
 TEST(SeriesSummary, FirstAndLastSeenAreTheEarliestAndLatestWhateverTheOrderOfTheLogs) {
@@ -45,9 +41,9 @@ TEST(SeriesSummary, FirstAndLastSeenAreTheEarliestAndLatestWhateverTheOrderOfThe
         summarize_sample(summaries, sample(k * 20, 1000 + k, 1, k == 0), 0);
     const series_summary& summary = summaries[0];
     EXPECT_EQ(summary.runs, 2);
-    EXPECT_EQ(summary.first_seconds, BASE);
+    EXPECT_EQ(summary.first_seconds, FIRST_SECONDS);
     EXPECT_EQ(summary.first_kilobytes, 1000u);
-    EXPECT_EQ(summary.last_seconds, BASE + 1180);
+    EXPECT_EQ(summary.last_seconds, FIRST_SECONDS + 1180);
     EXPECT_EQ(summary.last_kilobytes, 3009u);
     EXPECT_EQ(summary.peak_kilobytes, 3009u);
 }
@@ -105,8 +101,9 @@ TEST(SeriesSummary, JudgesAFileReadThroughAMappingOnItsPrivateMemory) {
     for (long long k = 0; k < 300; ++k) {
         const uint64_t mapped = uint64_t(std::min<long long>(k, 60) * 5 * 1024);  // 300 MB over a minute
         const uint64_t leaked = uint64_t(k * 100);
-        summarize_sample(summaries, {0, NAME, 7, false, 1, BASE + k, 20000 + mapped, 0, k == 0, 8000}, 0);
-        summarize_sample(summaries, {1, NAME, 8, false, 1, BASE + k, 20000 + leaked, 0, k == 0, 8000 + leaked}, 0);
+        summarize_sample(summaries, {0, PROGRAM, 7, false, 1, FIRST_SECONDS + k, 20000 + mapped, 0, k == 0, 8000}, 0);
+        summarize_sample(summaries,
+                         {1, PROGRAM, 8, false, 1, FIRST_SECONDS + k, 20000 + leaked, 0, k == 0, 8000 + leaked}, 0);
     }
     EXPECT_STREQ(shape_name(judge_shape(*kept_trend(summaries[0], judged_on_private(summaries[0]))).shape), "steady");
     EXPECT_STREQ(shape_name(judge_shape(*kept_trend(summaries[1], judged_on_private(summaries[1]))).shape), "growing");
@@ -119,8 +116,8 @@ judged_series series_of(series_kind kind, const std::string& name, uint32_t pid,
     series.name = name;
     series.pid = pid;
     series.runs = 1;
-    series.first_seconds = BASE;
-    series.last_seconds = BASE + 2 * HOUR + 14 * MINUTE + 5;
+    series.first_seconds = FIRST_SECONDS;
+    series.last_seconds = FIRST_SECONDS + 2 * HOUR + 14 * MINUTE + 5;
     series.first_kilobytes = 2048;
     series.last_kilobytes = 63488;
     series.peak_kilobytes = 65536;
@@ -169,7 +166,7 @@ TEST(ReportTable, FitsEightyColumnsWithLongNamesPidsAndSizes) {
     names[0].processes[0].pid = 4294967295u;
     names[0].processes[0].peak_kilobytes = 1023 * 1024 + 900;  // 1023.9 MB
     names[0].processes[0].last_kilobytes = 1023 * 1024 + 900;
-    names[0].processes[0].last_seconds = BASE + 400 * DAY;
+    names[0].processes[0].last_seconds = FIRST_SECONDS + 400 * DAY;
     const std::string table = report_table(names);
     std::istringstream lines(table);
     std::string joined;
@@ -222,7 +219,7 @@ protected:
         log << TAB_HEADER;
         for (const record& r : records) {
             char time[TIMESTAMP_SIZE];
-            format_local_seconds(BASE + r.seconds, TIMESTAMP_FORMAT, time, sizeof time);
+            format_local_seconds(FIRST_SECONDS + r.seconds, TIMESTAMP_FORMAT, time, sizeof time);
             log << time << '\t' << r.name << '\t' << r.pid << '\t' << r.kilobytes << "\r\n";
         }
     }
@@ -450,10 +447,6 @@ TEST_P(GeneratedLogs, AreJudgedAsTheyWereMade) {
     const std::string said = verdicts();
     for (const char* verdict : c.verdicts)
         EXPECT_NE(said.find(std::string(verdict) + "\n"), std::string::npos) << verdict << " in\n" << said;
-}
-
-memory_recipe under_noise(double base_megabytes, memory_shape_function shape, long long interval) {
-    return {base_megabytes * MEGABYTE, std::move(shape), interval, 0, noise_kind::uniform, 5 * MEGABYTE};
 }
 
 const generated_case GENERATED_CASES[] = {

@@ -12,10 +12,6 @@
 
 namespace {
 
-const double MEGABYTE = KILOBYTES_A_MEGABYTE;
-const long long MINUTE = SECONDS_A_MINUTE;
-const long long HOUR = SECONDS_AN_HOUR;
-const long long DAY = SECONDS_A_DAY;
 const long long NOT_JUDGED = -1;
 
 struct judged_time {
@@ -89,11 +85,6 @@ TEST_P(KnownShapes, AreJudgedAsTheyWereMade) {
 
 memory_recipe every_second(double base_megabytes, memory_shape_function shape) {
     return {base_megabytes * MEGABYTE, std::move(shape), 1};
-}
-
-// ±5 MB, new at every sample.
-memory_recipe under_noise(double base_megabytes, memory_shape_function shape, long long interval) {
-    return {base_megabytes * MEGABYTE, std::move(shape), interval, 0, noise_kind::uniform, 5 * MEGABYTE};
 }
 
 const shape_case SHAPE_CASES[] = {

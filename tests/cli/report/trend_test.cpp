@@ -12,11 +12,6 @@
 
 namespace {
 
-const double MEGABYTE = KILOBYTES_A_MEGABYTE;
-const long long MINUTE = SECONDS_A_MINUTE;
-const long long HOUR = SECONDS_AN_HOUR;
-const long long DAY = SECONDS_A_DAY;
-
 struct slope_case {
     const char* title;
     std::vector<shaped_sample> samples;
