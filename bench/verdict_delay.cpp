@@ -25,7 +25,7 @@
 #include <vector>
 
 static const uint32_t DEFAULT_SEEDS = 20;
-static static const double NOISE = 5 * MEGABYTE;
+static const double NOISE = 5 * MEGABYTE;
 static const long long SLOW_INTERVAL = 20;
 
 // The first time the least-squares slope of all samples so far is above zero
