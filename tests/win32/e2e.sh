@@ -140,6 +140,15 @@ start_logging_the_child() {
   click_in "$monitor" 30 265   # logging on
 }
 
+# The same, and then waits (up to 10 s) for the header and a tick's lines.
+start_logging_the_child_until_lines() {
+  start_logging_the_child
+  for _ in $(seq 100); do
+    [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge 5 ] && break
+    sleep 0.1
+  done
+}
+
 # A folder in the log file's place for three ticks: the system's message box
 # at each, OK closes it. Once the folder is gone, the next tick writes the
 # lines of those three too. Then the request to close that taskkill sends
@@ -175,11 +184,7 @@ kept=$(tail -n +4 kelda.log | cut -c1-19 | awk -v removed="$removed_at" '$0 <= r
 # no tick waits for it, none shows the box, and each writes its lines.
 HELD_TICKS=10
 rm kelda.log
-start_logging_the_child
-for _ in $(seq 100); do
-  [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge 5 ] && break
-  sleep 0.1
-done
+start_logging_the_child_until_lines
 mkfifo holder.in
 wine "$HOLD_FILE" reading kelda.log <holder.in >holder.out &
 holder=$!
@@ -201,11 +206,7 @@ whole_lines_in_order >/dev/null
 
 # The end of the session, as wineboot sends it to every window.
 rm kelda.log
-start_logging_the_child
-for _ in $(seq 100); do
-  [ -f kelda.log ] && [ "$(wc -l <kelda.log)" -ge 5 ] && break
-  sleep 0.1
-done
+start_logging_the_child_until_lines
 wineboot -e
 expect_exit_status 0
 starts_with_log_header kelda.log table || fail "at the end of the session: header differs: $(head -n 3 kelda.log | od -c)"
