@@ -81,19 +81,19 @@ static void explain_table(const report_options& options, const report_findings& 
                    MIN_SHAPE_SAMPLES);
 }
 
+static void write_piece(std::string_view piece) {
+    write_text(stdout, piece);
+}
+
 // Each name's rows are written as it is judged, in pieces: the fields of a
 // log of many names are never held whole.
 static void write_tab_separated(const report_options& options, const series_summaries& summaries,
                                 report_findings& found) {
-    static const size_t PIECE_BYTES = 64 * 1024;
     std::string text = tab_separated_header();
     judge_each_name(summaries, [&](judged_name& name) {
         append_tab_separated_rows(text, name);
         note_name(options, name, found);
-        if (text.size() >= PIECE_BYTES) {
-            write_text(stdout, text);
-            text.clear();
-        }
+        hand_on_full_piece(text, write_piece);
     });
     write_text(stdout, text);
 }
@@ -109,7 +109,7 @@ static void write_table(const report_options& options, const series_summaries& s
         add_table_rows(table, name);
         note_name(options, name, found);
     });
-    lay_out_table(table, [](std::string_view piece) { write_text(stdout, piece); });
+    lay_out_table(table, write_piece);
     explain_table(options, found);
 }
 

@@ -199,10 +199,16 @@ static void append_row_lines(std::string& text, const std::string& fields, const
     }
 }
 
+static const size_t PIECE_BYTES = 64 * 1024;
+
+void hand_on_full_piece(std::string& text, const text_taker& take) {
+    if (text.size() < PIECE_BYTES)
+        return;
+    take(text);
+    text.clear();
+}
+
 void lay_out_table(const table_rows& table, const text_taker& take) {
-    // Several lines of a console's width each, and whole lines: a piece
-    // ends where a line does, never inside a character.
-    static const size_t PIECE_BYTES = 64 * 1024;
     std::string titles_fields;
     table_row titles{0, 0, {}, 0, false};
     for (size_t k = 0; k < COLUMN_COUNT; ++k)
@@ -212,21 +218,9 @@ void lay_out_table(const table_rows& table, const text_taker& take) {
     append_row(text, titles_fields, titles, columns);
     for (const table_row& row : table.rows) {
         append_row_lines(text, table.fields, row, columns);
-        if (text.size() >= PIECE_BYTES) {
-            take(text);
-            text.clear();
-        }
+        hand_on_full_piece(text, take);
     }
     take(text);
-}
-
-std::string report_table(const std::vector<judged_name>& names) {
-    table_rows table;
-    for (const judged_name& name : names)
-        add_table_rows(table, name);
-    std::string text;
-    lay_out_table(table, [&](std::string_view piece) { text.append(piece); });
-    return text;
 }
 
 static void append_tab_field(std::string& text, std::string_view field) {
@@ -276,11 +270,4 @@ std::string tab_separated_header() {
 
 void append_tab_separated_rows(std::string& text, const judged_name& name) {
     for_each_row(name, [&](const judged_series& series) { append_tab_separated_row(text, series); });
-}
-
-std::string report_tab_separated(const std::vector<judged_name>& names) {
-    std::string text = tab_separated_header();
-    for (const judged_name& name : names)
-        append_tab_separated_rows(text, name);
-    return text;
 }

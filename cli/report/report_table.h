@@ -63,8 +63,10 @@ void add_table_rows(table_rows& table, const judged_name& name);
 // many rows is never held as one text.
 using text_taker = std::function<void(std::string_view)>;
 void lay_out_table(const table_rows& table, const text_taker& take);
-// The whole table of these names.
-std::string report_table(const std::vector<judged_name>& names);
+// Hands the text on and empties it once it holds a piece's worth: several
+// lines of a console's width each. Called after whole lines only, so a
+// piece never ends inside a character.
+void hand_on_full_piece(std::string& text, const text_taker& take);
 
 // A header line, then a row a line; names with the table's visible escapes,
 // so a tab or a line feed in a name cannot add a field or a row; sizes in
@@ -72,8 +74,6 @@ std::string report_table(const std::vector<judged_name>& names);
 // is undefined.
 std::string tab_separated_header();
 void append_tab_separated_rows(std::string& text, const judged_name& name);
-// The header and the rows of these names.
-std::string report_tab_separated(const std::vector<judged_name>& names);
 
 // "total", "each", or the process id.
 std::string series_label(const judged_series& series);

@@ -24,6 +24,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The whole table, and the whole tab-separated text, of these names.
+std::string report_table(const std::vector<judged_name>& names) {
+    table_rows table;
+    for (const judged_name& name : names)
+        add_table_rows(table, name);
+    std::string text;
+    lay_out_table(table, [&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+std::string report_tab_separated(const std::vector<judged_name>& names) {
+    std::string text = tab_separated_header();
+    for (const judged_name& name : names)
+        append_tab_separated_rows(text, name);
+    return text;
+}
+
 const long long FIRST_SECONDS = 1797069600;  // 2026-12-12 10:00:00
 const std::string PROGRAM = "app";
 
