@@ -40,9 +40,10 @@ BUILD_PACKAGES=(g++ make cmake libfltk1.3-dev fluid zlib1g-dev)
 # checks the metrics file, the node exporter serves it and curl scrapes it.
 # clang and its runtime build the libFuzzer targets.
 # clang-format and shellcheck check the layout (scripts/check-style).
+# xmodmap (in x11-xserver-utils) gives a typed name's letters keys of their own.
 # ccache is used where it is installed, but not installed here: on a fresh
 # machine its cache is cold, and a cold cache only adds to the build.
-TEST_PACKAGES=(clang-format shellcheck libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool imagemagick procps
+TEST_PACKAGES=(clang-format shellcheck libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xdotool x11-xserver-utils imagemagick procps
   libxml2-utils prometheus prometheus-node-exporter curl clang libclang-rt-14-dev)
 # scripts/screenshots: the virtual display, the window manager, the driver and
 # the camera; the one font family, so that every machine draws the same text.

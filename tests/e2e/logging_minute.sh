@@ -18,6 +18,11 @@ for _ in $(seq "$PROCESS_COUNT"); do
 done
 
 start_window_manager
+# A key of its own for the name's one letter beyond ASCII: xdotool would
+# otherwise bind it to a spare key for the moment of each keystroke, and a
+# busy program that reads the keystroke after the binding is undone loses
+# the letter. The window manager keeps the server, and the key, up.
+xmodmap -e "keycode 255 = udiaeresis Udiaeresis"
 start_kelda
 setup=$(visible_window "KELDA - setup")
 screenshot setup "$setup"
